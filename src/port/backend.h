@@ -1,0 +1,33 @@
+// The interface every port backend implements, and the error a backend raises
+// when the hardware refuses a read or a write.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace port {
+
+// I/O address of the first parallel port's data register; the only port the tool drives.
+inline constexpr int kDataRegister = 888;
+
+// A read or write that the hardware refused. Its text is shown to the user as it stands.
+class PortError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Backend {
+public:
+    Backend() = default;
+    Backend(const Backend &) = delete;
+    Backend &operator=(const Backend &) = delete;
+    virtual ~Backend() = default;
+
+    // Puts a value on the data register. The value arrives unchanged; a register
+    // backend keeps its low 8 bits, as an 8-bit latch does.
+    virtual void out(int port, std::int32_t value) = 0;
+    // Reads the data register back.
+    [[nodiscard]] virtual std::uint8_t in(int port) = 0;
+};
+
+} // namespace port

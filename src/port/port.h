@@ -1,0 +1,31 @@
+// PortOut and PortIn, the tool's only contact with the parallel port, and the
+// choice of the backend behind them (made once at start by the entry; tests swap it).
+#pragma once
+
+#include "port/backend.h"
+
+#include <cstdint>
+
+void PortOut(int port, std::int32_t value);
+[[nodiscard]] std::uint8_t PortIn(int port);
+
+namespace port {
+
+// Installs the backend behind PortOut/PortIn; nullptr restores the built-in
+// simulated register. The backend is not owned and must outlive its use.
+// Returns the backend that was installed before.
+Backend *install(Backend *backend);
+
+// Installs a backend for the lifetime of this object, then restores the previous one.
+class ScopedBackend {
+public:
+    explicit ScopedBackend(Backend &backend) : m_previous(install(&backend)) {}
+    ScopedBackend(const ScopedBackend &) = delete;
+    ScopedBackend &operator=(const ScopedBackend &) = delete;
+    ~ScopedBackend() { install(m_previous); }
+
+private:
+    Backend *m_previous;
+};
+
+} // namespace port

@@ -1,0 +1,24 @@
+// Chooses the backend at start from the --port setting: "auto", "sim" or a device path.
+#pragma once
+
+#include "port/backend.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace port {
+
+struct PortChoice {
+    std::unique_ptr<Backend> backend; // null when the named device could not be had
+    std::string message;              // one line for standard error, without a newline
+};
+
+// "auto": the first /dev/parportN (in number order) that opens and can be
+// claimed, else the simulated register, with the reasons the devices failed.
+// "sim": the simulated register. A path: that device, or no backend at all.
+// `deviceDir` is where "auto" looks for parportN; tests point it elsewhere.
+[[nodiscard]] PortChoice choosePort(const std::string &setting,
+                                    const std::filesystem::path &deviceDir = "/dev");
+
+} // namespace port

@@ -1,0 +1,55 @@
+// A real parallel port through the kernel's ppdev driver (/dev/parportN).
+// The port is registered exclusively and claimed for the whole lifetime of the
+// object, so no other program can drive the lines meanwhile; the destructor
+// releases and closes it.
+#pragma once
+
+#include "port/backend.h"
+
+#include <memory>
+#include <string>
+
+namespace port {
+
+// Why a device could not be had.
+enum class OpenFailure {
+    None,
+    NoSuchDevice,     // the path does not exist or has no port behind it
+    PermissionDenied, // the user may not open it (not in group lp)
+    Busy,             // another program or the printer driver holds the port
+    NotAParallelPort, // the path is something else
+    Other,            // any other error; see the errno
+};
+
+class PpdevPort final : public Backend {
+public:
+    struct OpenResult {
+        std::unique_ptr<PpdevPort> port; // set on success
+        OpenFailure failure = OpenFailure::None;
+        int error = 0; // errno of the failing step
+    };
+
+    // Opens, registers exclusively, claims and sets the data lines to output.
+    // Never waits for another holder of the port.
+    [[nodiscard]] static OpenResult open(const std::string &path);
+
+    ~PpdevPort() override;
+
+    void out(int port, std::int32_t value) override;
+    [[nodiscard]] std::uint8_t in(int port) override;
+
+    [[nodiscard]] const std::string &path() const { return m_path; }
+
+private:
+    PpdevPort(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+
+    [[noreturn]] void fail(const char *operation, int error) const;
+
+    int m_fd;
+    std::string m_path;
+};
+
+// Maps the errno of a failed open or ioctl to the reason shown to the user.
+[[nodiscard]] OpenFailure classifyOpenError(int error);
+
+} // namespace port

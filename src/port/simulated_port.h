@@ -1,0 +1,17 @@
+// A data register in memory, for machines without a parallel port.
+#pragma once
+
+#include "port/backend.h"
+
+namespace port {
+
+class SimulatedPort final : public Backend {
+public:
+    void out(int port, std::int32_t value) override;
+    [[nodiscard]] std::uint8_t in(int port) override;
+
+private:
+    std::uint8_t m_register = 0;
+};
+
+} // namespace port

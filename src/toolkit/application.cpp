@@ -1,0 +1,72 @@
+#include "toolkit/application.h"
+
+#include "toolkit/event.h"
+#include "toolkit/message_box.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <cstdio>
+
+namespace toolkit {
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // The windows name fonts of the desktop they were drawn on; where those are
+    // missing, faces of about the same width keep every text inside its control.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Bookman Old Style"),
+                               {QStringLiteral("URW Bookman"), QStringLiteral("TeX Gyre Bonum"),
+                                QStringLiteral("DejaVu Serif")});
+}
+
+QString Application::titleFor(const QString &executablePath)
+{
+    QString name = QFileInfo(executablePath).fileName();
+    name.truncate(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
+    if (name.isEmpty())
+        return name;
+    return name.front() + name.sliced(1).toLower();
+}
+
+QString Application::title() { return titleFor(QCoreApplication::applicationFilePath()); }
+
+namespace {
+
+QString messageOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unbekannter Fehler");
+    }
+}
+
+} // namespace
+
+void Application::handleException(const std::exception_ptr &error)
+{
+    QString message = messageOf(error);
+    // A message that does not end in a full stop (or an earlier sign) gets one.
+    if (!message.isEmpty() && message.back() > u'.')
+        message += u'.';
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        return;
+    }
+    showError(title(), message);
+}
+
+void guarded(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (...) {
+        Application::handleException(std::current_exception());
+    }
+}
+
+} // namespace toolkit

@@ -1,0 +1,28 @@
+// The application object: the title the tool shows for itself, and the default
+// exception handler that every event from the event loop ends in.
+#pragma once
+
+#include <QApplication>
+#include <exception>
+
+namespace toolkit {
+
+class Application : public QApplication {
+    Q_OBJECT
+
+public:
+    Application(int &argc, char **argv);
+
+    // The executable's file name without its folder, cut at its first dot,
+    // every character after the first in lower case.
+    [[nodiscard]] static QString titleFor(const QString &executablePath);
+
+    // The title of the running program; captions the error boxes.
+    [[nodiscard]] static QString title();
+
+    // Shows the error's text in a modal box with the error icon and one OK
+    // button, under the title; the tool goes on afterwards.
+    static void handleException(const std::exception_ptr &error);
+};
+
+} // namespace toolkit

@@ -1,0 +1,19 @@
+#include "toolkit/beep.h"
+
+#include <QApplication>
+
+namespace toolkit {
+
+namespace {
+int beeps = 0;
+}
+
+void beep()
+{
+    ++beeps;
+    QApplication::beep();
+}
+
+int beepCount() { return beeps; }
+
+} // namespace toolkit

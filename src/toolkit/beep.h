@@ -1,0 +1,11 @@
+// The short warning sound of a refused key.
+#pragma once
+
+namespace toolkit {
+
+void beep();
+
+// How many beeps have sounded since start; lets a test hear them.
+[[nodiscard]] int beepCount();
+
+} // namespace toolkit

@@ -1,0 +1,11 @@
+#include "toolkit/button.h"
+
+namespace toolkit {
+
+Button::Button(QWidget *parent) : QPushButton(parent)
+{
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] { onClick.dispatch(); });
+}
+
+} // namespace toolkit

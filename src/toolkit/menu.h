@@ -1,0 +1,13 @@
+// Menu items whose check marks change only when a handler sets them, as the
+// windows expect; by itself a checkable QAction flips its mark on every choice.
+#pragma once
+
+class QWidget;
+
+namespace toolkit {
+
+// Applies to every action in the menus below `menuBar`. Call before the
+// handlers are connected.
+void checkMarksByHandlersOnly(QWidget *menuBar);
+
+} // namespace toolkit

@@ -1,0 +1,33 @@
+#include "toolkit/message_box.h"
+
+#include <QMessageBox>
+
+namespace toolkit {
+
+namespace {
+
+void show(QMessageBox::Icon icon, const QString &caption, const QString &text)
+{
+    QString lines = text;
+    lines.replace(u'\r', u'\n');
+    QMessageBox box(icon, caption, lines, QMessageBox::Ok);
+    box.setObjectName(icon == QMessageBox::Critical ? QStringLiteral("errorBox")
+                                                    : QStringLiteral("informationBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+} // namespace
+
+void showInformation(const QString &caption, const QString &text)
+{
+    show(QMessageBox::Information, caption, text);
+}
+
+void showError(const QString &caption, const QString &text)
+{
+    show(QMessageBox::Critical, caption, text);
+}
+
+} // namespace toolkit

@@ -1,0 +1,19 @@
+// A value bar without text; a position below the minimum shows it empty,
+// above the maximum full.
+#pragma once
+
+#include <QProgressBar>
+
+namespace toolkit {
+
+class ProgressBar : public QProgressBar {
+    Q_OBJECT
+
+public:
+    explicit ProgressBar(QWidget *parent = nullptr);
+
+    [[nodiscard]] int position() const { return value(); }
+    void setPosition(int position);
+};
+
+} // namespace toolkit

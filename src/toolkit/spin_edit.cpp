@@ -1,0 +1,128 @@
+#include "toolkit/spin_edit.h"
+
+#include "toolkit/beep.h"
+#include "toolkit/str_to_int.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QToolButton>
+#include <algorithm>
+
+namespace toolkit {
+
+namespace {
+
+constexpr int kRepeatDelay = 400;
+constexpr int kRepeatInterval = 100;
+constexpr int kButtonWidth = 15;
+
+QToolButton *makeButton(QWidget *parent, const QString &name, Qt::ArrowType arrow)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setArrowType(arrow);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::ArrowCursor);
+    button->setAutoRepeat(true);
+    button->setAutoRepeatDelay(kRepeatDelay);
+    button->setAutoRepeatInterval(kRepeatInterval);
+    return button;
+}
+
+} // namespace
+
+SpinEdit::SpinEdit(QWidget *parent)
+    : QLineEdit(parent),
+      m_up(makeButton(this, QStringLiteral("upButton"), Qt::UpArrow)),
+      m_down(makeButton(this, QStringLiteral("downButton"), Qt::DownArrow))
+{
+    setTextMargins(0, 0, kButtonWidth, 0);
+    connect(m_up, &QToolButton::clicked, this, [this] { guarded([this] { stepUp(); }); });
+    connect(m_down, &QToolButton::clicked, this, [this] { guarded([this] { stepDown(); }); });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!m_assigning)
+            onChange.dispatch();
+    });
+}
+
+void SpinEdit::setText(const QString &text)
+{
+    if (text == QLineEdit::text())
+        return;
+    m_assigning = true;
+    QLineEdit::setText(text);
+    m_assigning = false;
+    onChange();
+}
+
+int SpinEdit::value() const { return tryStrToInt(text()).value_or(m_minValue); }
+
+int SpinEdit::limited(long long value) const
+{
+    return static_cast<int>(std::clamp<long long>(value, m_minValue, m_maxValue));
+}
+
+void SpinEdit::setValue(int value) { setText(IntToStr(limited(value))); }
+
+void SpinEdit::stepUp() { setValue(limited(static_cast<long long>(value()) + 1)); }
+
+void SpinEdit::stepDown() { setValue(limited(static_cast<long long>(value()) - 1)); }
+
+bool SpinEdit::admits(QKeyEvent *event) const
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return false;
+    // Shortcuts (copy, paste, undo, ...) and keys without a character pass.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return true;
+    const QString typed = event->text();
+    if (typed.isEmpty())
+        return true;
+    const QChar c = typed.front();
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        return true;
+    if ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-')
+        return true;
+    return typed == QLocale().decimalPoint();
+}
+
+void SpinEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        guarded([&] { event->key() == Qt::Key_Up ? stepUp() : stepDown(); });
+        event->accept();
+        return;
+    }
+    if (!admits(event)) {
+        beep();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void SpinEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    switch (event->reason()) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
+        return;
+    default:
+        break;
+    }
+    if (const auto number = tryStrToInt(text()); number && limited(*number) != *number)
+        guarded([&] { setValue(*number); });
+}
+
+void SpinEdit::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    const int upper = height() / 2;
+    m_up->setGeometry(width() - kButtonWidth, 0, kButtonWidth, upper);
+    m_down->setGeometry(width() - kButtonWidth, upper, kButtonWidth, height() - upper);
+}
+
+} // namespace toolkit

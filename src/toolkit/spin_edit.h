@@ -1,0 +1,70 @@
+// The spin field: a line edit with up and down buttons whose text is the value.
+// - onChange runs once per real change of the text, whoever makes it, also while
+//   disabled; assigning the text it already holds runs nothing.
+// - A step takes the number in the text (MinValue when it is none), adds or
+//   subtracts 1 and limits the result to MinValue..MaxValue. The buttons step
+//   on release and repeat while held (after 400 ms, then every 100 ms); so do the
+//   up and down arrow keys.
+// - Typing admits digits, "+", "-", the locale's decimal separator and control
+//   keys except Enter; any other character is refused with a beep. Pasted text is
+//   only cut to MaxLength.
+// - When the focus moves on to another control of the window, a number outside
+//   MinValue..MaxValue becomes the nearer limit; not when the window loses the
+//   focus or a menu opens.
+#pragma once
+
+#include "toolkit/event.h"
+
+#include <QLineEdit>
+
+class QToolButton;
+
+namespace toolkit {
+
+class SpinEdit : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(int minValue READ minValue WRITE setMinValue)
+    Q_PROPERTY(int maxValue READ maxValue WRITE setMaxValue)
+
+public:
+    explicit SpinEdit(QWidget *parent = nullptr);
+
+    // Hides QLineEdit::setText so that the tool's own assignments run onChange
+    // directly; a change made any other way is still caught, through textChanged.
+    void setText(const QString &text);
+
+    [[nodiscard]] int minValue() const { return m_minValue; }
+    void setMinValue(int value) { m_minValue = value; }
+    [[nodiscard]] int maxValue() const { return m_maxValue; }
+    void setMaxValue(int value) { m_maxValue = value; }
+
+    // The number in the text, or MinValue where the text is no number.
+    [[nodiscard]] int value() const;
+    // Assigns the decimal text of the value, limited to MinValue..MaxValue.
+    void setValue(int value);
+
+    void stepUp();
+    void stepDown();
+
+    [[nodiscard]] QToolButton *upButton() const { return m_up; }
+    [[nodiscard]] QToolButton *downButton() const { return m_down; }
+
+    Event<> onChange;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    [[nodiscard]] bool admits(QKeyEvent *event) const;
+    [[nodiscard]] int limited(long long value) const;
+
+    QToolButton *m_up;
+    QToolButton *m_down;
+    int m_minValue = 0;
+    int m_maxValue = 100;
+    bool m_assigning = false;
+};
+
+} // namespace toolkit
