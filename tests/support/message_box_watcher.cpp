@@ -1,0 +1,41 @@
+#include "message_box_watcher.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateTime>
+#include <QPointer>
+#include <QTest>
+
+MessageBoxWatcher::MessageBoxWatcher(int closeAfterMs) : m_closeAfterMs(closeAfterMs)
+{
+    m_poll.setInterval(5);
+    connect(&m_poll, &QTimer::timeout, this, &MessageBoxWatcher::poll);
+    m_poll.start();
+}
+
+bool MessageBoxWatcher::isBoxOpen() const
+{
+    return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr;
+}
+
+void MessageBoxWatcher::poll()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible())
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (box != m_seen) {
+        m_seen = box;
+        m_seenAt = now;
+        Box seen{box->windowTitle(), box->text(), box->icon(), {}};
+        for (QAbstractButton *button : box->buttons())
+            seen.buttons.append(button->text());
+        m_boxes.append(seen);
+    }
+    if (!m_closing || now - m_seenAt < m_closeAfterMs)
+        return;
+    if (QAbstractButton *ok = box->button(QMessageBox::Ok)) {
+        m_seen = nullptr;
+        QTest::mouseClick(ok, Qt::LeftButton);
+    }
+}

@@ -1,0 +1,40 @@
+// Watches for the tool's modal message boxes while a test drives the windows,
+// notes what each one showed, and closes it with its OK button as a user would.
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+class MessageBoxWatcher : public QObject {
+    Q_OBJECT
+
+public:
+    struct Box {
+        QString caption;
+        QString text;
+        QMessageBox::Icon icon;
+        QStringList buttons; // texts of the buttons
+    };
+
+    // Boxes are closed `closeAfterMs` after they appear.
+    explicit MessageBoxWatcher(int closeAfterMs = 0);
+
+    [[nodiscard]] const QList<Box> &boxes() const { return m_boxes; }
+    [[nodiscard]] bool isBoxOpen() const;
+    // Stop closing boxes (to look at one while it is open), or close them again.
+    void setClosing(bool closing) { m_closing = closing; }
+    void clear() { m_boxes.clear(); }
+
+private:
+    void poll();
+
+    QTimer m_poll;
+    int m_closeAfterMs;
+    bool m_closing = true;
+    QMessageBox *m_seen = nullptr;
+    qint64 m_seenAt = 0;
+    QList<Box> m_boxes;
+};

@@ -1,0 +1,30 @@
+#include "recording_port.h"
+
+void RecordingPort::out(int port, std::int32_t value)
+{
+    if (m_failWrites) {
+        ++m_failed;
+        throw port::PortError("/dev/parport0: Schreiben fehlgeschlagen: Input/output error");
+    }
+    m_calls.append({Operation::Out, port, value});
+    m_register = static_cast<std::uint8_t>(value & 0xFF);
+}
+
+std::uint8_t RecordingPort::in(int port)
+{
+    if (m_failReads) {
+        ++m_failed;
+        throw port::PortError("/dev/parport0: Lesen fehlgeschlagen: Input/output error");
+    }
+    m_calls.append({Operation::In, port, m_register});
+    return m_register;
+}
+
+QList<std::int32_t> RecordingPort::writes() const
+{
+    QList<std::int32_t> values;
+    for (const Call &call : m_calls)
+        if (call.operation == Operation::Out)
+            values.append(call.value);
+    return values;
+}

@@ -1,0 +1,41 @@
+// A port backend for tests: an 8-bit data register that records every call,
+// and that can be told to fail its writes or reads.
+#pragma once
+
+#include "port/backend.h"
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+class RecordingPort final : public port::Backend {
+public:
+    enum class Operation { Out, In };
+    struct Call {
+        Operation operation;
+        int port;
+        std::int32_t value; // the value passed (Out) or the byte returned (In)
+        bool operator==(const Call &) const = default;
+    };
+
+    void out(int port, std::int32_t value) override;
+    [[nodiscard]] std::uint8_t in(int port) override;
+
+    // The values passed to PortOut, in order.
+    [[nodiscard]] QList<std::int32_t> writes() const;
+    [[nodiscard]] const QList<Call> &calls() const { return m_calls; }
+    [[nodiscard]] std::uint8_t registerValue() const { return m_register; }
+    void clear() { m_calls.clear(); }
+
+    // While set, writes (reads) throw port::PortError instead of reaching the register.
+    void setFailingWrites(bool failing) { m_failWrites = failing; }
+    void setFailingReads(bool failing) { m_failReads = failing; }
+    [[nodiscard]] int failedCalls() const { return m_failed; }
+
+private:
+    QList<Call> m_calls;
+    std::uint8_t m_register = 0;
+    bool m_failWrites = false;
+    bool m_failReads = false;
+    int m_failed = 0;
+};
