@@ -1,0 +1,258 @@
+// The spin field: steps, the key filter, pasting, leaving the field, and its
+// change event.
+#include "test_main.h"
+#include "toolkit/beep.h"
+#include "toolkit/spin_edit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A window with the field and one other control to move the focus to.
+struct Fixture {
+    QWidget window;
+    toolkit::SpinEdit *field = new toolkit::SpinEdit(&window);
+    QPushButton *other = new QPushButton(QStringLiteral("other"), &window);
+    QStringList changes; // the text at each change event
+
+    Fixture()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(field);
+        layout->addWidget(other);
+        field->setMinValue(0);
+        field->setMaxValue(255);
+        field->setMaxLength(3);
+        field->setText(QStringLiteral("0"));
+        field->onChange.connect(this, &Fixture::changed);
+        window.show();
+        window.activateWindow();
+        field->setFocus();
+    }
+    void changed() { changes.append(field->text()); }
+    [[nodiscard]] bool ready() { return QTest::qWaitForWindowActive(&window); }
+};
+
+} // namespace
+
+class TestSpinEdit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void step_data();
+    void step();
+    void buttonStepsOnRelease();
+    void heldButtonRepeats();
+    void changeEventOncePerRealChange();
+    void keyFilter_data();
+    void keyFilter();
+    void pasteIsCutNotFiltered_data();
+    void pasteIsCutNotFiltered();
+    void leavingLimitsTheNumber_data();
+    void leavingLimitsTheNumber();
+    void losingTheWindowOrOpeningAMenuKeepsTheText();
+};
+
+void TestSpinEdit::step_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("up from 0 by button") << "0" << "up button" << "1";
+    QTest::newRow("down from 1 by key") << "1" << "down key" << "0";
+    QTest::newRow("up at 255 stays") << "255" << "up key" << "255";
+    QTest::newRow("down at 0 stays") << "0" << "down button" << "0";
+    QTest::newRow("up from 999 gives 255") << "999" << "up key" << "255";
+    QTest::newRow("down from 999 gives 255") << "999" << "down button" << "255";
+    QTest::newRow("up from -5 gives 0") << "-5" << "up button" << "0";
+    QTest::newRow("down from -5 gives 0") << "-5" << "down key" << "0";
+    QTest::newRow("up from no number starts at 0") << "-" << "up key" << "1";
+    QTest::newRow("down from no number gives 0") << "," << "down key" << "0";
+    QTest::newRow("up from hex") << "$10" << "up button" << "17";
+}
+
+void TestSpinEdit::step()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, how);
+    QFETCH(QString, expected);
+
+    Fixture f;
+    QVERIFY(f.ready());
+    f.field->setText(start);
+    f.changes.clear();
+    if (how == u"up button")
+        QTest::mouseClick(f.field->upButton(), Qt::LeftButton);
+    else if (how == u"down button")
+        QTest::mouseClick(f.field->downButton(), Qt::LeftButton);
+    else
+        QTest::keyClick(f.field, how == u"up key" ? Qt::Key_Up : Qt::Key_Down);
+
+    QCOMPARE(f.field->text(), expected);
+    // A step that lands on the text the field already holds is no change.
+    QCOMPARE(f.changes, start == expected ? QStringList{} : QStringList{expected});
+}
+
+void TestSpinEdit::buttonStepsOnRelease()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    QTest::mousePress(f.field->upButton(), Qt::LeftButton);
+    QCOMPARE(f.field->text(), QStringLiteral("0"));
+    QTest::mouseRelease(f.field->upButton(), Qt::LeftButton);
+    QCOMPARE(f.field->text(), QStringLiteral("1"));
+}
+
+void TestSpinEdit::heldButtonRepeats()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    QTest::mousePress(f.field->upButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.field->value() >= 3, 5000);
+    QTest::mouseRelease(f.field->upButton(), Qt::LeftButton);
+    // Every step went through the change event, one at a time.
+    for (qsizetype i = 0; i < f.changes.size(); ++i)
+        QCOMPARE(f.changes[i], QString::number(i + 1));
+}
+
+void TestSpinEdit::changeEventOncePerRealChange()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    f.field->setText(QStringLiteral("0"));
+    QCOMPARE(f.changes.size(), 0);
+    f.field->setText(QStringLiteral("7"));
+    QCOMPARE(f.changes, QStringList{QStringLiteral("7")});
+
+    f.field->setEnabled(false);
+    f.field->setText(QStringLiteral("8"));
+    f.field->setText(QStringLiteral("8"));
+    QCOMPARE(f.changes, (QStringList{QStringLiteral("7"), QStringLiteral("8")}));
+
+    // A change by the base class's own setter is caught too.
+    static_cast<QLineEdit *>(f.field)->setText(QStringLiteral("9"));
+    QCOMPARE(f.changes.size(), 3);
+}
+
+void TestSpinEdit::keyFilter_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("beeps");
+
+    const QString en = QStringLiteral("en_US");
+    const QString de = QStringLiteral("de_DE");
+    QTest::newRow("digit") << en << int(Qt::Key_5) << "5" << "5" << false;
+    QTest::newRow("plus") << en << int(Qt::Key_Plus) << "+" << "+" << false;
+    QTest::newRow("minus") << en << int(Qt::Key_Minus) << "-" << "-" << false;
+    QTest::newRow("point where it is the separator") << en << int(Qt::Key_Period) << "." << "." << false;
+    QTest::newRow("point where the comma is") << de << int(Qt::Key_Period) << "." << "" << true;
+    QTest::newRow("comma where it is the separator") << de << int(Qt::Key_Comma) << "," << "," << false;
+    QTest::newRow("letter") << en << int(Qt::Key_A) << "a" << "" << true;
+    QTest::newRow("dollar") << en << int(Qt::Key_Dollar) << "$" << "" << true;
+    QTest::newRow("blank") << en << int(Qt::Key_Space) << " " << "" << true;
+    QTest::newRow("enter") << en << int(Qt::Key_Return) << "\r" << "" << true;
+    QTest::newRow("backspace") << en << int(Qt::Key_Backspace) << "\b" << "" << false;
+}
+
+void TestSpinEdit::keyFilter()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, key);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QFETCH(bool, beeps);
+
+    QLocale::setDefault(QLocale(locale));
+    Fixture f;
+    QVERIFY(f.ready());
+    f.field->selectAll();
+    const int beepsBefore = toolkit::beepCount();
+    QTest::sendKeyEvent(QTest::KeyAction::Click, f.field, Qt::Key(key), typed, Qt::NoModifier);
+    QLocale::setDefault(QLocale::c());
+
+    // Admitted keys replace the selected "0"; refused ones leave it.
+    QCOMPARE(f.field->text(), beeps ? QStringLiteral("0") : expected);
+    QCOMPARE(toolkit::beepCount() - beepsBefore, beeps ? 1 : 0);
+}
+
+void TestSpinEdit::pasteIsCutNotFiltered_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("long number cut to three") << "12345" << "123";
+    QTest::newRow("hexadecimal") << "$FF" << "$FF";
+    QTest::newRow("letters are not filtered") << "abcd" << "abc";
+}
+
+void TestSpinEdit::pasteIsCutNotFiltered()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QString, expected);
+    Fixture f;
+    QVERIFY(f.ready());
+    QApplication::clipboard()->setText(clipboard);
+    f.field->selectAll();
+    QTest::keyClick(f.field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.field->text(), expected);
+    QCOMPARE(f.changes.last(), expected);
+}
+
+void TestSpinEdit::leavingLimitsTheNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("above the range") << "999" << "255";
+    QTest::newRow("below the range") << "-5" << "0";
+    QTest::newRow("hex above the range") << "$FFF" << "255";
+    QTest::newRow("in the range") << "42" << "42";
+    QTest::newRow("no number stays") << "-" << "-";
+}
+
+void TestSpinEdit::leavingLimitsTheNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    Fixture f;
+    QVERIFY(f.ready());
+    f.field->setMaxLength(4);
+    f.field->setText(text);
+    f.changes.clear();
+    QTest::keyClick(f.field, Qt::Key_Tab);
+    QVERIFY(f.other->hasFocus());
+    QCOMPARE(f.field->text(), expected);
+    QCOMPARE(f.changes.size(), text == expected ? 0 : 1);
+}
+
+void TestSpinEdit::losingTheWindowOrOpeningAMenuKeepsTheText()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    f.field->setText(QStringLiteral("999"));
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("Eintrag"));
+    menu.popup(f.window.mapToGlobal(QPoint(0, 0)));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    menu.close();
+    QCOMPARE(f.field->text(), QStringLiteral("999"));
+
+    QWidget otherWindow;
+    otherWindow.show();
+    otherWindow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&otherWindow));
+    QCOMPARE(f.field->text(), QStringLiteral("999"));
+}
+
+VELKAN_TEST_MAIN(TestSpinEdit)
+#include "tst_spin_edit.moc"
