@@ -1,3 +1,4 @@
+// The choice of the port backend at start, and the German line that reports it.
 #include "port/port_choice.h"
 
 #include "port/ppdev_port.h"
@@ -5,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 #include <vector>
 

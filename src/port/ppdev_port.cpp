@@ -1,3 +1,5 @@
+// The ppdev backend: opening and claiming /dev/parportN, the data register
+// reads and writes, and what each errno means to the user.
 #include "port/ppdev_port.h"
 
 #include <cerrno>
@@ -37,12 +39,18 @@ PpdevPort::OpenResult failed(int error)
     return {nullptr, classifyOpenError(error), error};
 }
 
+PpdevPort::OpenResult claimFailed(int error)
+{
+    return {nullptr, classifyClaimError(error), error};
+}
+
 } // namespace
 
 OpenFailure classifyOpenError(int error)
 {
     switch (error) {
     case ENOENT:
+    case ENOTDIR:
     case ENXIO:
     case ENODEV:
         return OpenFailure::NoSuchDevice;
@@ -54,10 +62,21 @@ OpenFailure classifyOpenError(int error)
         return OpenFailure::Busy;
     case ENOTTY:
     case EINVAL:
+    case EISDIR:
         return OpenFailure::NotAParallelPort;
     default:
         return OpenFailure::Other;
     }
+}
+
+OpenFailure classifyClaimError(int error)
+{
+    // ppdev registers the device at the first claim. An exclusive registration
+    // is refused with ENXIO while any other driver (lp, another ppdev user) is
+    // registered on the port; the node itself exists only for a present port.
+    if (error == ENXIO)
+        return OpenFailure::Busy;
+    return classifyOpenError(error);
 }
 
 PpdevPort::OpenResult PpdevPort::open(const std::string &path)
@@ -72,12 +91,12 @@ PpdevPort::OpenResult PpdevPort::open(const std::string &path)
     if (!S_ISCHR(info.st_mode))
         return {nullptr, OpenFailure::NotAParallelPort, ENOTTY};
 
-    // Exclusive registration makes the claim fail at once with EBUSY where the
-    // printer driver or another program has the port, instead of blocking.
+    // Exclusive registration makes the claim fail at once where the printer
+    // driver or another program has the port, instead of blocking.
     if (::ioctl(fd.get(), PPEXCL) != 0)
         return failed(errno);
     if (::ioctl(fd.get(), PPCLAIM) != 0)
-        return failed(errno);
+        return claimFailed(errno);
 
     int mode = IEEE1284_MODE_COMPAT;
     int forward = 0;

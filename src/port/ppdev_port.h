@@ -51,5 +51,7 @@ private:
 
 // Maps the errno of a failed open or ioctl to the reason shown to the user.
 [[nodiscard]] OpenFailure classifyOpenError(int error);
+// The same for the claim, where ENXIO means another driver holds the port.
+[[nodiscard]] OpenFailure classifyClaimError(int error);
 
 } // namespace port

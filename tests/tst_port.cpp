@@ -1,0 +1,401 @@
+// The port room: the simulated register, PortOut/PortIn dispatch, the trace
+// decorator's lines, the ppdev backend's open failures and the choice at start.
+// None of it needs a parallel port: the ppdev cases use missing paths, /dev/null,
+// plain files and folders, which every Linux machine has.
+#include "port/port.h"
+#include "port/port_choice.h"
+#include "port/ppdev_port.h"
+#include "port/simulated_port.h"
+#include "port/tracing_port.h"
+#include "recording_port.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(port::OpenFailure)
+
+namespace {
+
+// A trace sink in a temporary file, read back through a second handle while
+// the sink is still open, so only flushed lines are seen.
+class TraceFile {
+public:
+    TraceFile() : m_path(m_dir.filePath(QStringLiteral("trace"))),
+                  m_sink(std::fopen(QFile::encodeName(m_path).constData(), "w")) {}
+    TraceFile(const TraceFile &) = delete;
+    TraceFile &operator=(const TraceFile &) = delete;
+    ~TraceFile()
+    {
+        if (m_sink)
+            std::fclose(m_sink);
+    }
+
+    [[nodiscard]] std::FILE *sink() const { return m_sink; }
+    [[nodiscard]] QStringList lines() const
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::FILE *m_sink;
+};
+
+struct TraceLine {
+    double time = -1;
+    QString operation;
+    int port = 0;
+    long long value = 0;
+};
+
+// Parses "0.001234 PortOut 888 0"; an empty operation when the line has another form.
+TraceLine parseTraceLine(const QString &line)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d+\\.\\d{6}) (PortOut|PortIn) (\\d+) (-?\\d+)$"));
+    const QRegularExpressionMatch match = form.match(line);
+    if (!match.hasMatch())
+        return {};
+    return {match.captured(1).toDouble(), match.captured(2), match.captured(3).toInt(),
+            match.captured(4).toLongLong()};
+}
+
+enum class PathKind { Missing, BelowAFile, DevNull, RegularFile, Folder, UnreadableFile };
+
+} // namespace
+
+Q_DECLARE_METATYPE(PathKind)
+
+class TestPort : public QObject {
+    Q_OBJECT
+
+private slots:
+    void simulatedRegister_data();
+    void simulatedRegister();
+    void dispatchFollowsInstalledBackend();
+
+    void traceLines_data();
+    void traceLines();
+    void traceWritesEveryCallInOrder();
+
+    void ppdevOpenFailure_data();
+    void ppdevOpenFailure();
+    void errorClassification_data();
+    void errorClassification();
+
+    void chooseSimulated();
+    void chooseAuto_data();
+    void chooseAuto();
+    void chooseDevice_data();
+    void chooseDevice();
+};
+
+void TestPort::simulatedRegister_data()
+{
+    QTest::addColumn<QList<int>>("writes");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("zero") << QList<int>{200, 0} << 0;
+    QTest::newRow("all lines") << QList<int>{255} << 255;
+    QTest::newRow("256 keeps the low byte 0") << QList<int>{7, 256} << 0;
+    QTest::newRow("999 keeps 231") << QList<int>{999} << 231;
+    QTest::newRow("-5 keeps 251") << QList<int>{-5} << 251;
+    QTest::newRow("equal value written again") << QList<int>{42, 42} << 42;
+    QTest::newRow("last write wins") << QList<int>{255, 3} << 3;
+}
+
+void TestPort::simulatedRegister()
+{
+    QFETCH(QList<int>, writes);
+    QFETCH(int, expected);
+
+    port::SimulatedPort simulated;
+    QCOMPARE(simulated.in(port::kDataRegister), 0);
+    for (const int value : writes)
+        simulated.out(port::kDataRegister, value);
+    QCOMPARE(simulated.in(port::kDataRegister), expected);
+    QCOMPARE(simulated.in(port::kDataRegister), expected); // reading leaves the register alone
+}
+
+void TestPort::dispatchFollowsInstalledBackend()
+{
+    RecordingPort outer;
+    RecordingPort inner;
+    {
+        const port::ScopedBackend installedOuter(outer);
+        PortOut(port::kDataRegister, 5);
+        {
+            const port::ScopedBackend installedInner(inner);
+            PortOut(port::kDataRegister, 999);
+            QCOMPARE(PortIn(port::kDataRegister), 231);
+        }
+        QCOMPARE(PortIn(port::kDataRegister), 5);
+    }
+    const QList<RecordingPort::Call> outerCalls{{RecordingPort::Operation::Out, 888, 5},
+                                                {RecordingPort::Operation::In, 888, 5}};
+    const QList<RecordingPort::Call> innerCalls{{RecordingPort::Operation::Out, 888, 999},
+                                                {RecordingPort::Operation::In, 888, 231}};
+    QCOMPARE(outer.calls(), outerCalls);
+    QCOMPARE(inner.calls(), innerCalls);
+
+    // With both scopes gone the built-in simulated register is back, and the
+    // recording ports see nothing more.
+    PortOut(port::kDataRegister, 17);
+    QCOMPARE(PortIn(port::kDataRegister), 17);
+    QCOMPARE(outer.calls().size(), 2);
+    QCOMPARE(inner.calls().size(), 2);
+}
+
+void TestPort::traceLines_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("byte");
+
+    QTest::newRow("zero") << 0 << 0;
+    QTest::newRow("all lines") << 255 << 255;
+    QTest::newRow("256") << 256 << 0;
+    QTest::newRow("999") << 999 << 231;
+    QTest::newRow("-5") << -5 << 251;
+}
+
+void TestPort::traceLines()
+{
+    QFETCH(int, value);
+    QFETCH(int, byte);
+
+    TraceFile trace;
+    QVERIFY(trace.sink());
+    RecordingPort inner;
+    port::TracingPort tracing(inner, trace.sink(), port::TracingPort::Clock::now());
+
+    tracing.out(port::kDataRegister, value);
+    QCOMPARE(tracing.in(port::kDataRegister), byte);
+
+    // The value reaches the inner backend unchanged; the register keeps its low byte.
+    const QList<RecordingPort::Call> calls{{RecordingPort::Operation::Out, 888, value},
+                                           {RecordingPort::Operation::In, 888, byte}};
+    QCOMPARE(inner.calls(), calls);
+
+    const QStringList lines = trace.lines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d{6} PortOut 888 -?\\d+$"))
+                 .match(lines[0]).hasMatch(),
+             qPrintable(lines[0]));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d{6} PortIn 888 \\d+$"))
+                 .match(lines[1]).hasMatch(),
+             qPrintable(lines[1]));
+    QCOMPARE(parseTraceLine(lines[0]).value, value);
+    QCOMPARE(parseTraceLine(lines[1]).value, byte);
+}
+
+void TestPort::traceWritesEveryCallInOrder()
+{
+    TraceFile trace;
+    QVERIFY(trace.sink());
+    port::SimulatedPort inner;
+    port::TracingPort tracing(inner, trace.sink(), port::TracingPort::Clock::now());
+
+    const QList<int> values{5, 5, 0, 255, 255};
+    for (const int value : values) {
+        tracing.out(port::kDataRegister, value);
+        (void)tracing.in(port::kDataRegister);
+    }
+
+    const QStringList lines = trace.lines();
+    QCOMPARE(lines.size(), 2 * values.size());
+    double previous = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const TraceLine line = parseTraceLine(lines[i]);
+        QVERIFY2(!line.operation.isEmpty(), qPrintable(lines[i]));
+        QCOMPARE(line.operation, i % 2 == 0 ? QStringLiteral("PortOut") : QStringLiteral("PortIn"));
+        QCOMPARE(line.port, 888);
+        QCOMPARE(line.value, values[i / 2]); // equal values are traced again
+        QVERIFY2(line.time >= previous, qPrintable(lines[i]));
+        previous = line.time;
+    }
+    // Times count from the start given, not from some far epoch.
+    QVERIFY2(previous < 60, qPrintable(lines.last()));
+}
+
+void TestPort::ppdevOpenFailure_data()
+{
+    QTest::addColumn<PathKind>("kind");
+    QTest::addColumn<port::OpenFailure>("failure");
+
+    QTest::newRow("missing path") << PathKind::Missing << port::OpenFailure::NoSuchDevice;
+    QTest::newRow("path below a regular file") << PathKind::BelowAFile
+                                               << port::OpenFailure::NoSuchDevice;
+    QTest::newRow("/dev/null") << PathKind::DevNull << port::OpenFailure::NotAParallelPort;
+    QTest::newRow("regular file") << PathKind::RegularFile << port::OpenFailure::NotAParallelPort;
+    QTest::newRow("folder") << PathKind::Folder << port::OpenFailure::NotAParallelPort;
+    QTest::newRow("unreadable file") << PathKind::UnreadableFile
+                                     << port::OpenFailure::PermissionDenied;
+}
+
+void TestPort::ppdevOpenFailure()
+{
+    QFETCH(PathKind, kind);
+    QFETCH(port::OpenFailure, failure);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("file"));
+    {
+        QFile plain(file);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.write("not a port\n");
+    }
+
+    QString path;
+    switch (kind) {
+    case PathKind::Missing:
+        path = dir.filePath(QStringLiteral("parport9"));
+        break;
+    case PathKind::BelowAFile:
+        path = file + QStringLiteral("/parport0");
+        break;
+    case PathKind::DevNull:
+        path = QStringLiteral("/dev/null");
+        break;
+    case PathKind::RegularFile:
+        path = file;
+        break;
+    case PathKind::Folder:
+        path = dir.path();
+        break;
+    case PathKind::UnreadableFile:
+        if (::geteuid() == 0)
+            QSKIP("root opens any file whatever its mode");
+        QVERIFY(QFile::setPermissions(file, QFile::Permissions()));
+        path = file;
+        break;
+    }
+
+    const port::PpdevPort::OpenResult result = port::PpdevPort::open(path.toStdString());
+    QVERIFY(!result.port);
+    QCOMPARE(result.failure, failure);
+    QVERIFY(result.error != 0);
+}
+
+void TestPort::errorClassification_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<port::OpenFailure>("atOpen");
+    QTest::addColumn<port::OpenFailure>("atClaim");
+
+    using F = port::OpenFailure;
+    QTest::newRow("ENOENT: no node") << ENOENT << F::NoSuchDevice << F::NoSuchDevice;
+    QTest::newRow("ENOTDIR: no such folder") << ENOTDIR << F::NoSuchDevice << F::NoSuchDevice;
+    QTest::newRow("ENXIO: no driver, or another driver registered")
+        << ENXIO << F::NoSuchDevice << F::Busy;
+    QTest::newRow("ENODEV") << ENODEV << F::NoSuchDevice << F::NoSuchDevice;
+    QTest::newRow("EACCES: not in group lp") << EACCES << F::PermissionDenied
+                                             << F::PermissionDenied;
+    QTest::newRow("EPERM") << EPERM << F::PermissionDenied << F::PermissionDenied;
+    QTest::newRow("EBUSY") << EBUSY << F::Busy << F::Busy;
+    QTest::newRow("EAGAIN") << EAGAIN << F::Busy << F::Busy;
+    QTest::newRow("ENOTTY: no ppdev ioctls") << ENOTTY << F::NotAParallelPort
+                                             << F::NotAParallelPort;
+    QTest::newRow("EINVAL") << EINVAL << F::NotAParallelPort << F::NotAParallelPort;
+    QTest::newRow("EISDIR: a folder") << EISDIR << F::NotAParallelPort << F::NotAParallelPort;
+    QTest::newRow("EIO: anything else") << EIO << F::Other << F::Other;
+    QTest::newRow("ENOMEM: anything else") << ENOMEM << F::Other << F::Other;
+}
+
+void TestPort::errorClassification()
+{
+    QFETCH(int, error);
+    QFETCH(port::OpenFailure, atOpen);
+    QFETCH(port::OpenFailure, atClaim);
+
+    QCOMPARE(port::classifyOpenError(error), atOpen);
+    QCOMPARE(port::classifyClaimError(error), atClaim);
+}
+
+void TestPort::chooseSimulated()
+{
+    const port::PortChoice choice = port::choosePort("sim");
+    QVERIFY(dynamic_cast<port::SimulatedPort *>(choice.backend.get()));
+    QCOMPARE(QString::fromStdString(choice.message), QStringLiteral("velkan: Port: simuliert"));
+}
+
+void TestPort::chooseAuto_data()
+{
+    QTest::addColumn<QStringList>("portNodes");  // links to /dev/null in the device folder
+    QTest::addColumn<QStringList>("otherFiles"); // plain files that are no parportN
+    QTest::addColumn<QString>("message");        // DIR stands for the device folder
+
+    QTest::newRow("empty folder") << QStringList{} << QStringList{}
+                                  << "velkan: Port: simuliert (kein Parallelport gefunden)";
+    QTest::newRow("parport0 is no port")
+        << QStringList{"parport0"} << QStringList{}
+        << "velkan: Port: simuliert (DIR/parport0: kein Parallelport)";
+    QTest::newRow("number order, not name order")
+        << QStringList{"parport10", "parport2"} << QStringList{}
+        << "velkan: Port: simuliert (DIR/parport2: kein Parallelport; "
+           "DIR/parport10: kein Parallelport)";
+    QTest::newRow("other names are passed over")
+        << QStringList{} << QStringList{"lp0", "parport", "parportx", "parport1a", "xparport0"}
+        << "velkan: Port: simuliert (kein Parallelport gefunden)";
+}
+
+void TestPort::chooseAuto()
+{
+    QFETCH(QStringList, portNodes);
+    QFETCH(QStringList, otherFiles);
+    QFETCH(QString, message);
+
+    QTemporaryDir devices;
+    QVERIFY(devices.isValid());
+    for (const QString &name : portNodes)
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), devices.filePath(name)));
+    for (const QString &name : otherFiles) {
+        QFile file(devices.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    const port::PortChoice choice = port::choosePort("auto", devices.path().toStdString());
+    QVERIFY(dynamic_cast<port::SimulatedPort *>(choice.backend.get()));
+    QCOMPARE(QString::fromStdString(choice.message),
+             QString(message).replace(QStringLiteral("DIR"), devices.path()));
+}
+
+void TestPort::chooseDevice_data()
+{
+    QTest::addColumn<QString>("device"); // DIR stands for an empty temporary folder
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing device") << "DIR/parport9"
+                                    << "velkan: DIR/parport9: Gerät nicht vorhanden";
+    QTest::newRow("/dev/null") << "/dev/null" << "velkan: /dev/null: kein Parallelport";
+}
+
+void TestPort::chooseDevice()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    device.replace(QStringLiteral("DIR"), dir.path());
+    message.replace(QStringLiteral("DIR"), dir.path());
+
+    // A named device is that device or nothing: no quiet fall back to simulation.
+    const port::PortChoice choice = port::choosePort(device.toStdString(), dir.path().toStdString());
+    QVERIFY(!choice.backend);
+    QCOMPARE(QString::fromStdString(choice.message), message);
+}
+
+QTEST_GUILESS_MAIN(TestPort)
+#include "tst_port.moc"
