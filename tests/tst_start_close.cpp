@@ -1,0 +1,109 @@
+// Start and end: the port is 0 after every way of closing, the main window's
+// close ends the program, and the keyboard's way through the output window.
+#include "test_main.h"
+#include "windows_fixture.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWindow>
+
+class TestStartClose : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyCloseClearsThePort_data();
+    void everyCloseClearsThePort();
+    void closingEndsTheEventLoop();
+    void tabOrder();
+    void windowKinds();
+};
+
+void TestStartClose::everyCloseClearsThePort_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("output window closed by the tool") << "form1";
+    QTest::newRow("output window closed by the window system") << "window system";
+    QTest::newRow("input window closed while the output window is hidden") << "form2";
+}
+
+void TestStartClose::everyCloseClearsThePort()
+{
+    QFETCH(QString, how);
+    Windows w;
+    QVERIFY(w.ready());
+    QTest::keyClicks(w.ui.Ed_Eingabe, QStringLiteral("77"));
+    QCOMPARE(w.port.registerValue(), 77);
+    w.port.clear();
+
+    if (how == u"form1") {
+        QVERIFY(w.form1.close());
+    } else if (how == u"window system") {
+        w.form1.windowHandle()->close();
+    } else {
+        w.form1.hide();
+        w.form2.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+        QVERIFY(w.form2.close());
+    }
+    QVERIFY(!w.form1.isVisible());
+    QCOMPARE(w.port.writes(), QList<std::int32_t>{0});
+    // The last write at closing is not read back.
+    QCOMPARE(w.port.calls().size(), 1);
+    QCOMPARE(w.port.registerValue(), 0);
+}
+
+void TestStartClose::closingEndsTheEventLoop()
+{
+    Windows w;
+    QVERIFY(w.ready());
+    QTimer::singleShot(0, &w.form1, [&] { w.form1.close(); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    watchdog.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+}
+
+void TestStartClose::tabOrder()
+{
+    Windows w;
+    QVERIFY(w.ready());
+    auto chainFrom = [](QWidget *start, int steps) {
+        QList<QWidget *> chain{start};
+        for (int i = 0; i < steps; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            chain.append(QApplication::focusWidget());
+        }
+        return chain;
+    };
+    // With nothing selected the two groups are passed over; hidden controls too.
+    QCOMPARE(chainFrom(w.ui.Ed_Eingabe, 3),
+             (QList<QWidget *>{w.ui.Ed_Eingabe, w.ui.Btn_Alles_aus, w.ui.Btn_Alles_an, w.ui.Ed_Eingabe}));
+
+    QRadioButton *bit = w.ui.RadioGroup2->button(4);
+    QTest::mouseClick(bit, Qt::LeftButton, {}, QPoint(6, bit->height() / 2));
+    w.ui.Ed_Eingabe->setFocus(Qt::TabFocusReason);
+    QCOMPARE(chainFrom(w.ui.Ed_Eingabe, 4),
+             (QList<QWidget *>{w.ui.Ed_Eingabe, w.ui.Btn_Alles_aus, w.ui.Btn_Alles_an, bit,
+                               w.ui.Ed_Eingabe}));
+}
+
+void TestStartClose::windowKinds()
+{
+    Windows w;
+    QVERIFY(w.ready());
+    QCOMPARE(w.form1.windowTitle(), QStringLiteral("Velkan Ausgebn"));
+    QCOMPARE(w.form2.windowTitle(), QStringLiteral("Velkan Einlesen"));
+    QCOMPARE(w.ui.centralwidget->size(), QSize(320, 331));
+    // The output window keeps its size and offers only the close button.
+    QCOMPARE(w.form1.minimumSize(), w.form1.maximumSize());
+    QVERIFY(!(w.form1.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(w.form1.windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(w.form1.windowFlags() & Qt::WindowCloseButtonHint);
+    // The input window is an ordinary, sizeable one.
+    QVERIFY(w.form2.minimumSize() != w.form2.maximumSize());
+    QVERIFY(w.form1.windowIcon().cacheKey() == QApplication::windowIcon().cacheKey());
+}
+
+VELKAN_TEST_MAIN(TestStartClose)
+#include "tst_start_close.moc"
