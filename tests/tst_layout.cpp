@@ -76,7 +76,7 @@ void TestLayout::fontsAreSubstituted()
     // Where the named faces are missing, a substitute of the same kind is used,
     // not whatever the font system falls back to.
     // The family may carry its foundry: "URW Bookman [urw]".
-    auto family = [](QWidget *widget) { return QFontInfo(widget->font()).family().section(u" [", 0, 0); };
+    auto family = [](QWidget *widget) { return QFontInfo(widget->font()).family().section(QStringLiteral(" ["), 0, 0); };
     const QString sans = family(w.ui.Btn_Alles_an);
     const QString serif = family(w.ui.Ed_Eingabe);
     QVERIFY2(QStringList({"MS Sans Serif", "Liberation Sans", "Arimo", "DejaVu Sans"}).contains(sans),
