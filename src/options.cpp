@@ -1,3 +1,4 @@
+// Parsing the command line, and the help text.
 #include "options.h"
 
 #include <algorithm>
@@ -13,6 +14,9 @@ constexpr std::array<std::string_view, 13> kQtOptionsWithValue{
     "stylesheet",   "session",            "qmljsdebugger"};
 constexpr std::array<std::string_view, 5> kQtFlags{"reverse", "widgetcount", "nograb", "dograb",
                                                    "sync"};
+// The few that Qt also reads as name=value; it drops "-platform=offscreen" unread.
+constexpr std::array<std::string_view, 3> kQtOptionsWithInlineValue{"style", "stylesheet",
+                                                                    "qmljsdebugger"};
 
 template <std::size_t N>
 bool contains(const std::array<std::string_view, N> &names, std::string_view name)
@@ -73,8 +77,11 @@ Options parseOptions(const std::vector<std::string> &arguments)
         const auto equals = name.find('=');
         const bool inlineValue = equals != std::string_view::npos;
         name = name.substr(0, equals);
-        if (contains(kQtFlags, name) || (contains(kQtOptionsWithValue, name) && inlineValue))
+        if (contains(kQtFlags, name) || (contains(kQtOptionsWithInlineValue, name) && inlineValue))
             continue;
+        if (contains(kQtOptionsWithValue, name) && inlineValue)
+            return error("'" + argument + "': Qt erwartet den Wert getrennt, etwa -" +
+                         std::string(name) + " " + argument.substr(argument.find('=') + 1));
         if (contains(kQtOptionsWithValue, name) && i + 1 < arguments.size()) {
             ++i;
             continue;

@@ -1,0 +1,116 @@
+// The command line: which argument lists run the tool, ask for help or the
+// version, or are refused with one line, and which options are left for Qt.
+#include "options.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(Options::Action)
+
+class TestOptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void helpNamesEveryOption();
+};
+
+void TestOptions::parse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Options::Action>("action");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("trace");
+    QTest::addColumn<QString>("errorNames"); // a text the error line must contain
+
+    using A = Options::Action;
+    QTest::newRow("no arguments: auto, no trace") << QStringList{} << A::Run << "auto" << false
+                                                  << "";
+    QTest::newRow("--port=auto") << QStringList{"--port=auto"} << A::Run << "auto" << false << "";
+    QTest::newRow("--port=sim") << QStringList{"--port=sim"} << A::Run << "sim" << false << "";
+    QTest::newRow("--port=/dev/parport1")
+        << QStringList{"--port=/dev/parport1"} << A::Run << "/dev/parport1" << false << "";
+    QTest::newRow("last --port wins") << QStringList{"--port=/dev/parport1", "--port=sim"}
+                                      << A::Run << "sim" << false << "";
+    QTest::newRow("--trace") << QStringList{"--trace"} << A::Run << "auto" << true << "";
+    QTest::newRow("--trace with a port") << QStringList{"--port=sim", "--trace"} << A::Run << "sim"
+                                         << true << "";
+
+    QTest::newRow("--port=bogus") << QStringList{"--port=bogus"} << A::Error << "" << false
+                                  << "'bogus'";
+    QTest::newRow("--port= empty") << QStringList{"--port="} << A::Error << "" << false
+                                   << "unbekannter Port";
+    QTest::newRow("--port without value") << QStringList{"--port"} << A::Error << "" << false
+                                          << "--port braucht einen Wert";
+    QTest::newRow("--port with the value apart") << QStringList{"--port", "sim"} << A::Error << ""
+                                                 << false << "--port braucht einen Wert";
+    QTest::newRow("unknown --foo") << QStringList{"--foo"} << A::Error << "" << false << "'--foo'";
+    QTest::newRow("--trace with a value") << QStringList{"--trace=1"} << A::Error << "" << false
+                                          << "'--trace=1'";
+    QTest::newRow("stray positional") << QStringList{"stray"} << A::Error << "" << false
+                                      << "'stray'";
+    QTest::newRow("error after good options") << QStringList{"--port=sim", "--trace", "--foo"}
+                                              << A::Error << "" << false << "'--foo'";
+    QTest::newRow("Qt option without its value") << QStringList{"-platform"} << A::Error << ""
+                                                  << false << "'-platform'";
+
+    QTest::newRow("Qt's -platform offscreen")
+        << QStringList{"-platform", "offscreen"} << A::Run << "auto" << false << "";
+    QTest::newRow("Qt's --platform offscreen")
+        << QStringList{"--platform", "offscreen"} << A::Run << "auto" << false << "";
+    // Qt reads -platform only with its value apart and would drop this one unread.
+    QTest::newRow("--platform=offscreen is refused")
+        << QStringList{"--platform=offscreen"} << A::Error << "" << false << "-platform offscreen";
+    QTest::newRow("Qt's -style=Fusion") << QStringList{"-style=Fusion"} << A::Run << "auto" << false
+                                        << "";
+    QTest::newRow("Qt's -style Fusion with our options")
+        << QStringList{"-style", "Fusion", "--port=sim", "--trace"} << A::Run << "sim" << true << "";
+    QTest::newRow("Qt's flag -reverse") << QStringList{"-reverse"} << A::Run << "auto" << false
+                                        << "";
+    QTest::newRow("a Qt option's value is not ours")
+        << QStringList{"-style", "--trace"} << A::Run << "auto" << false << "";
+
+    QTest::newRow("--help") << QStringList{"--help"} << A::Help << "auto" << false << "";
+    QTest::newRow("-h") << QStringList{"-h"} << A::Help << "auto" << false << "";
+    QTest::newRow("--help before a bad option") << QStringList{"--help", "--foo"} << A::Help
+                                                << "auto" << false << "";
+    QTest::newRow("--version") << QStringList{"--version"} << A::Version << "auto" << false << "";
+}
+
+void TestOptions::parse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Options::Action, action);
+    QFETCH(QString, port);
+    QFETCH(bool, trace);
+    QFETCH(QString, errorNames);
+
+    std::vector<std::string> list;
+    for (const QString &argument : arguments)
+        list.push_back(argument.toStdString());
+    const Options options = parseOptions(list);
+
+    QCOMPARE(options.action, action);
+    if (action == Options::Action::Error) {
+        const QString error = QString::fromStdString(options.error);
+        QVERIFY2(error.startsWith(QStringLiteral("velkan: ")), qPrintable(error));
+        QVERIFY2(error.contains(errorNames), qPrintable(error));
+        QVERIFY2(!error.contains(u'\n'), qPrintable(error));
+        return;
+    }
+    QVERIFY(options.error.empty());
+    QCOMPARE(QString::fromStdString(options.port), port);
+    QCOMPARE(options.trace, trace);
+}
+
+void TestOptions::helpNamesEveryOption()
+{
+    const QString help = QString::fromStdString(helpText());
+    for (const char *option : {"--port=auto", "--port=sim", "--port=/dev/parportN", "--trace",
+                               "--help", "--version"})
+        QVERIFY2(help.contains(QLatin1String(option)), option);
+    QVERIFY(help.endsWith(u'\n'));
+}
+
+QTEST_GUILESS_MAIN(TestOptions)
+#include "tst_options.moc"
