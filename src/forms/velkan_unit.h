@@ -6,6 +6,10 @@
 // through the value field's text and Ed_EingabeChange, which writes the port and
 // refreshes the status. Only start, close, "Alles an"/"Alles aus" and the random
 // run write the port directly.
+//
+// A run is one or two of the seven timers: the timer of the current phase steps
+// the field's text once per tick and, at the end of its range, hands over to the
+// other phase, wraps, or ends the run. The speed bar sets all seven intervals.
 #pragma once
 
 #include "toolkit/timer.h"
@@ -40,11 +44,34 @@ protected:
 private:
     void FormCreate();
     void FormClose();
+
     void Ed_EingabeChange();
     void Btn_Alles_anClick();
     void Btn_Alles_ausClick();
     void RadioGroup2Click();
 
+    void RadioGroup1Click();
+    void Btn_StopClick();
+    void Btn_weiterClick();
+    void Btn_abbrechenClick();
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+    void Timer4Timer();
+    void Timer5Timer();
+    void Timer6Timer();
+    void Timer7Timer();
+
+    void ScrollBar1Change();
+    void ScrollBar1KeyPress(QChar key);
+
+    // The number in the field's text, and the field set to a new number.
+    [[nodiscard]] int fieldNumber() const;
+    void setField(int number);
+    [[nodiscard]] std::array<toolkit::Timer *, 7> timers();
+
+    // The phase timer that "Stop" halted, for "Weiter" to start again.
+    toolkit::Timer *m_pausedPhase = nullptr;
     bool m_shownBefore = false;
 };
 
