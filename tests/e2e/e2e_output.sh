@@ -22,7 +22,7 @@ fi
 
 work=$(mktemp -d)
 trace=$work/trace
-xvfb_pid= openbox_pid= velkan_pid=
+xvfb_pid='' openbox_pid='' velkan_pid=''
 
 stop() {
     local pid=$1
@@ -92,7 +92,8 @@ display_known() {
     [[ $(wc -l <"$work/display") -ge 1 ]]
 }
 wait_until 20 "Xvfb to name its display" display_known
-export DISPLAY=:$(head -n 1 "$work/display")
+DISPLAY=:$(head -n 1 "$work/display")
+export DISPLAY
 unset WAYLAND_DISPLAY
 
 # An empty configuration folder: openbox's own defaults, Alt+F4 included.
@@ -157,7 +158,7 @@ ended() { ! alive "$velkan_pid"; }
 wait_until 10 "the program to end after Alt+F4" ended
 status=0
 wait "$velkan_pid" || status=$?
-velkan_pid=
+velkan_pid=''
 ((status == 0)) || fail "the program ended with status $status"
 
 expected+=("PortOut 888 0")

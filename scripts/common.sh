@@ -1,0 +1,44 @@
+# Shared by scripts/run and scripts/test: the Debian packages the build and the
+# tests need, their installation, and configuring and building a build folder.
+# Later work adds packages to these lists.
+
+# shellcheck disable=SC2034 # the lists are read by the scripts that source this file
+build_packages=(
+    cmake g++ make
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    fonts-liberation2 fonts-urw-base35 fonts-dejavu-core
+)
+# shellcheck disable=SC2034
+test_packages=(
+    xvfb xauth xdotool openbox imagemagick x11-utils
+)
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# ensure_packages PACKAGE...: installs those that are not installed yet.
+ensure_packages() {
+    if ! command -v dpkg-query >/dev/null; then
+        echo "Not a Debian system; make sure these are installed: $*" >&2
+        return 0
+    fi
+    local missing=() package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+            missing+=("$package")
+    done
+    ((${#missing[@]})) || return 0
+    echo "Installing ${missing[*]}"
+    local as_root=()
+    ((EUID == 0)) || as_root=(sudo)
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# build FOLDER [CMAKE_OPTION...]: configures and builds the tree in ROOT/FOLDER.
+build() {
+    local folder=$root/$1
+    shift
+    cmake -S "$root" -B "$folder" "$@"
+    cmake --build "$folder" -j"$(nproc)"
+}
