@@ -3,6 +3,7 @@
 #include "toolkit/event.h"
 #include "toolkit/message_box.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <cstdio>
@@ -19,6 +20,17 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     QFont::insertSubstitutions(QStringLiteral("Bookman Old Style"),
                                {QStringLiteral("URW Bookman"), QStringLiteral("TeX Gyre Bonum"),
                                 QStringLiteral("DejaVu Serif")});
+    if (const QIcon icon = mainIcon(); !icon.isNull())
+        setWindowIcon(icon);
+}
+
+QIcon Application::mainIcon()
+{
+    QIcon icon;
+    const QDir folder(QStringLiteral(":/MAINICON"));
+    for (const QFileInfo &picture : folder.entryInfoList({QStringLiteral("*.png")}, QDir::Files))
+        icon.addFile(picture.filePath());
+    return icon;
 }
 
 QString Application::titleFor(const QString &executablePath)

@@ -1,8 +1,10 @@
-// The application object: the title the tool shows for itself, and the default
-// exception handler that every event from the event loop ends in.
+// The application object: the title the tool shows for itself, the default
+// exception handler that every event from the event loop ends in, and the icon
+// from the resource MAINICON.
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 #include <exception>
 
 namespace toolkit {
@@ -11,6 +13,8 @@ class Application : public QApplication {
     Q_OBJECT
 
 public:
+    // Takes the icon of every window from the resource MAINICON, when the
+    // program has one.
     Application(int &argc, char **argv);
 
     // The executable's file name without its folder, cut at its first dot,
@@ -23,6 +27,9 @@ public:
     // Shows the error's text in a modal box with the error icon and one OK
     // button, under the title; the tool goes on afterwards.
     static void handleException(const std::exception_ptr &error);
+
+    // The pictures of the resource MAINICON, one per size; null without it.
+    [[nodiscard]] static QIcon mainIcon();
 };
 
 } // namespace toolkit
