@@ -6,6 +6,7 @@
 #include "port/port_choice.h"
 #include "port/tracing_port.h"
 #include "toolkit/application.h"
+#include "toolkit/termination.h"
 
 #include <cstdio>
 #include <memory>
@@ -41,6 +42,8 @@ int main(int argc, char **argv)
     toolkit::Application application(argc, argv);
     TForm1 form1;
     TForm2 form2;
+    application.setMainWindow(&form1);
+    const toolkit::Termination termination(application);
     form1.show();
     return application.exec();
 }

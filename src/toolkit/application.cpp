@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QWidget>
 #include <cstdio>
 
 namespace toolkit {
@@ -31,6 +32,18 @@ QIcon Application::mainIcon()
     for (const QFileInfo &picture : folder.entryInfoList({QStringLiteral("*.png")}, QDir::Files))
         icon.addFile(picture.filePath());
     return icon;
+}
+
+void Application::setMainWindow(QWidget *window) { m_mainWindow = window; }
+
+QWidget *Application::mainWindow() const { return m_mainWindow; }
+
+void Application::closeMainWindow()
+{
+    if (m_mainWindow)
+        m_mainWindow->close();
+    else
+        quit();
 }
 
 QString Application::titleFor(const QString &executablePath)

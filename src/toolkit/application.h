@@ -1,10 +1,11 @@
 // The application object: the title the tool shows for itself, the default
-// exception handler that every event from the event loop ends in, and the icon
-// from the resource MAINICON.
+// exception handler that every event from the event loop ends in, the icon from
+// the resource MAINICON, and the main window whose closing ends the program.
 #pragma once
 
 #include <QApplication>
 #include <QIcon>
+#include <QPointer>
 #include <exception>
 
 namespace toolkit {
@@ -30,6 +31,17 @@ public:
 
     // The pictures of the resource MAINICON, one per size; null without it.
     [[nodiscard]] static QIcon mainIcon();
+
+    // The window whose close handler ends the program.
+    void setMainWindow(QWidget *window);
+    [[nodiscard]] QWidget *mainWindow() const;
+
+    // Closes the main window as its close button does, so that its close
+    // handler runs; without a main window, just ends the event loop.
+    void closeMainWindow();
+
+private:
+    QPointer<QWidget> m_mainWindow;
 };
 
 } // namespace toolkit

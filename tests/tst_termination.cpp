@@ -1,0 +1,123 @@
+// Ending by a signal: SIGTERM, SIGINT and SIGHUP close the main window through
+// its close handler, which clears the port, and the event loop ends with 0.
+#include "test_main.h"
+#include "toolkit/termination.h"
+#include "windows_fixture.h"
+
+#include <QTimer>
+#include <csignal>
+
+namespace {
+
+using Handler = void (*)(int);
+
+toolkit::Application &application()
+{
+    return *qobject_cast<toolkit::Application *>(QCoreApplication::instance());
+}
+
+// Gives a signal the disposition a test needs, whatever the test runner left,
+// and puts the old one back.
+class Disposition {
+public:
+    Disposition(int signal, Handler handler) : m_signal(signal)
+    {
+        struct sigaction wanted {};
+        wanted.sa_handler = handler;
+        sigemptyset(&wanted.sa_mask);
+        ::sigaction(signal, &wanted, &m_old);
+    }
+    ~Disposition() { ::sigaction(m_signal, &m_old, nullptr); }
+    Disposition(const Disposition &) = delete;
+    Disposition &operator=(const Disposition &) = delete;
+
+private:
+    int m_signal;
+    struct sigaction m_old {};
+};
+
+Handler currentHandler(int signal)
+{
+    struct sigaction current {};
+    ::sigaction(signal, nullptr, &current);
+    return current.sa_handler;
+}
+
+extern "C" void ownHandler(int) {}
+
+// Runs the event loop until it ends, or 99 after five seconds.
+int runEventLoop()
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    watchdog.start(5000);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+class TestTermination : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signalClosesTheMainWindow_data();
+    void signalClosesTheMainWindow();
+    void ignoredSignalStaysIgnored();
+    void previousHandlersComeBack();
+};
+
+void TestTermination::signalClosesTheMainWindow_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestTermination::signalClosesTheMainWindow()
+{
+    QFETCH(int, signal);
+    const Disposition byDefault(signal, SIG_DFL);
+    Windows w;
+    QVERIFY(w.ready());
+    QTest::keyClicks(w.ui.Ed_Eingabe, QStringLiteral("77"));
+    QCOMPARE(w.port.registerValue(), 77);
+    w.port.clear();
+
+    application().setMainWindow(&w.form1);
+    const toolkit::Termination termination(application());
+    QTimer::singleShot(0, qApp, [signal] { ::raise(signal); });
+    QCOMPARE(runEventLoop(), 0);
+    QVERIFY(!w.form1.isVisible());
+    QCOMPARE(w.port.writes(), QList<std::int32_t>{0});
+}
+
+void TestTermination::ignoredSignalStaysIgnored()
+{
+    const Disposition ignored(SIGHUP, SIG_IGN);
+    Windows w;
+    QVERIFY(w.ready());
+    application().setMainWindow(&w.form1);
+    const toolkit::Termination termination(application());
+    QVERIFY(currentHandler(SIGHUP) == SIG_IGN);
+    w.port.clear();
+
+    ::raise(SIGHUP);
+    QTest::qWait(100);
+    QVERIFY(w.form1.isVisible());
+    QVERIFY(w.port.writes().isEmpty());
+}
+
+void TestTermination::previousHandlersComeBack()
+{
+    const Disposition own(SIGTERM, ownHandler);
+    {
+        const toolkit::Termination termination(application());
+        QVERIFY(currentHandler(SIGTERM) != ownHandler);
+    }
+    QVERIFY(currentHandler(SIGTERM) == ownHandler);
+}
+
+VELKAN_TEST_MAIN(TestTermination)
+#include "tst_termination.moc"
