@@ -7,10 +7,12 @@ build_packages=(
     cmake g++ make
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-liberation2 fonts-urw-base35 fonts-dejavu-core
+    librsvg2-bin
 )
 # shellcheck disable=SC2034
 test_packages=(
     xvfb xauth xdotool openbox imagemagick x11-utils
+    dpkg-dev desktop-file-utils man-db groff-base
 )
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
