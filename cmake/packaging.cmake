@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_CONTACT "Velkan-Entwickler <velkan@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ein Byte über das Datenregister des Parallelports ausgeben")
 set(CPACK_PACKAGE_DESCRIPTION [[Velkan legt ein Byte auf das Datenregister des ersten Parallelports: durch
 Eingabe einer Dezimalzahl, mit einem Spin-Feld, durch Wahl eines einzelnen
-Bits, mit "Alles an" und "Alles aus" oder durch automatische Durchläufe.
+Bits, mit „Alles an“ und „Alles aus“ oder durch automatische Durchläufe.
 Nach jedem Schreiben zeigt es das zurückgelesene Byte als Portstatus. Ohne
 Parallelport arbeitet es mit einem simulierten Datenregister.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -31,6 +31,8 @@ void MessageBoxWatcher::poll()
         for (QAbstractButton *button : box->buttons())
             seen.buttons.append(button->text());
         m_boxes.append(seen);
+        if (whenShown)
+            whenShown(seen);
     }
     if (!m_closing || now - m_seenAt < m_closeAfterMs)
         return;

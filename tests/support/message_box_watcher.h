@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 class MessageBoxWatcher : public QObject {
     Q_OBJECT
@@ -27,6 +28,9 @@ public:
     // Stop closing boxes (to look at one while it is open), or close them again.
     void setClosing(bool closing) { m_closing = closing; }
     void clear() { m_boxes.clear(); }
+
+    // Called once for each box as soon as it is seen open.
+    std::function<void(const Box &)> whenShown;
 
 private:
     void poll();

@@ -8,6 +8,8 @@ void RecordingPort::out(int port, std::int32_t value)
     }
     m_calls.append({Operation::Out, port, value});
     m_register = static_cast<std::uint8_t>(value & 0xFF);
+    if (onWrite)
+        onWrite(value);
 }
 
 std::uint8_t RecordingPort::in(int port)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class RecordingPort final : public port::Backend {
 public:
@@ -31,6 +32,9 @@ public:
     void setFailingWrites(bool failing) { m_failWrites = failing; }
     void setFailingReads(bool failing) { m_failReads = failing; }
     [[nodiscard]] int failedCalls() const { return m_failed; }
+
+    // Called after each write that reached the register, with the value passed.
+    std::function<void(std::int32_t)> onWrite;
 
 private:
     QList<Call> m_calls;
