@@ -3,6 +3,7 @@
 #include "forms/velkan_unit.h"
 #include "toolkit/event.h"
 #include "toolkit/menu.h"
+#include "toolkit/message_box.h"
 
 #include <QCloseEvent>
 
@@ -20,6 +21,11 @@ TForm2::TForm2(QWidget *parent) : QMainWindow(parent)
     ui.setupUi(this);
     move(kPosition);
     toolkit::checkMarksByHandlersOnly(ui.MainMenu1);
+    // "Einlesen" has no command here: choosing it changes nothing.
+    connect(ui.Ausgabe1, &QAction::triggered, this, &TForm2::Ausgabe1Click);
+    connect(ui.Programminfos1, &QAction::triggered, this, &TForm2::Programminfos1Click);
+    connect(ui.Programmhilfe1, &QAction::triggered, this, &TForm2::Programmhilfe1Click);
+    connect(ui.cBrenkel1, &QAction::triggered, this, &TForm2::cBrenkel1Click);
     FormCreate();
 }
 
@@ -44,3 +50,19 @@ void TForm2::FormClose()
     if (Form1)
         Form1->close();
 }
+
+// Back to the output window; only its own menu's check marks follow.
+void TForm2::Ausgabe1Click()
+{
+    Form1->ui.Eingabe1->setChecked(false);
+    Form1->ui.Ausgabe1->setChecked(true);
+    hide();
+    Form1->show();
+}
+
+// The input window's information boxes have no text yet.
+void TForm2::Programminfos1Click() { toolkit::showInformation(QStringLiteral("Programminfos"), {}); }
+
+void TForm2::Programmhilfe1Click() { toolkit::showInformation(QStringLiteral("Programmhife"), {}); }
+
+void TForm2::cBrenkel1Click() { toolkit::showInformation(QStringLiteral("Copyright"), {}); }

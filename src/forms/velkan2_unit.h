@@ -20,6 +20,11 @@ protected:
 private:
     void FormCreate();
     void FormClose();
+
+    void Ausgabe1Click();
+    void Programminfos1Click();
+    void Programmhilfe1Click();
+    void cBrenkel1Click();
 };
 
 // The input window of the running program; set while it exists.

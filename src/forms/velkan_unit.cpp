@@ -1,5 +1,6 @@
 #include "forms/velkan_unit.h"
 
+#include "forms/velkan2_unit.h"
 #include "port/port.h"
 #include "toolkit/menu.h"
 #include "toolkit/message_box.h"
@@ -29,6 +30,30 @@ enum Run { Up = 0, UpDown = 1, EndlessUp = 2, EndlessUpDown = 3, Random = 4 };
 
 const QString kFinishedCaption = QStringLiteral("Fehler 8)");
 
+// The information texts; a carriage return breaks the line.
+const QString kDocumentation = QStringLiteral(
+    "Das Programm \"Velkan\" (Parallelport Input/Output) dient\r"
+    "zum Ausgeben eines Bytes über LPT. Gleichzeitig\r"
+    "wird der Port ausgelsen und der Status an das Programm\r"
+    "übergeben. Das Ausgeben kann durch die Eingabe einer Dezimalen \r"
+    "Zahl, durch ein Spin-Feld, durch anklicken der einzelnen Lampen\r"
+    "und durch diverse Durchläufe sattfinden.\r"
+    "\r"
+    "Das Einlesen soll ein Byte aus dem LPT in eine Exel-\r"
+    "Tabelle schreiben siehe dazu Programmhilfe.\r"
+    "\r"
+    "Der Parallelport wird duch die IO.dll angesteuert\r"
+    "diese wird vor starten der Programms in dden system32 ordner von\r"
+    "Windows kopiert.\r"
+    "\r"
+    "Es ist Kompatibel:\r"
+    "zu Windows 95/98/ME/2000/NT und XP.");
+const QString kHelp = QStringLiteral(
+    "Einlsen: Das Einlesen ist noch in Arbei. Die grobe vorstellung ist,\r"
+    "das ein Byte in ein Exeltabelle eingelesen wird die man zuvor\r"
+    "erstellt oder die von dem Programm selbst erstell wird. ");
+const QString kAuthor = QStringLiteral("Velkan stammt von den Velkan-Entwicklern.");
+
 } // namespace
 
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
@@ -49,21 +74,33 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     ui.Btn_Alles_an->onClick.connect(this, &TForm1::Btn_Alles_anClick);
     ui.Btn_Alles_aus->onClick.connect(this, &TForm1::Btn_Alles_ausClick);
     ui.RadioGroup2->onClick.connect(this, &TForm1::RadioGroup2Click);
-    ui.RadioGroup1->onClick.connect(this, &TForm1::RadioGroup1Click);
     ui.Btn_Stop->onClick.connect(this, &TForm1::Btn_StopClick);
     ui.Btn_weiter->onClick.connect(this, &TForm1::Btn_weiterClick);
     ui.Btn_abbrechen->onClick.connect(this, &TForm1::Btn_abbrechenClick);
-    Timer1.onTimer.connect(this, &TForm1::Timer1Timer);
-    Timer2.onTimer.connect(this, &TForm1::Timer2Timer);
-    Timer3.onTimer.connect(this, &TForm1::Timer3Timer);
-    Timer4.onTimer.connect(this, &TForm1::Timer4Timer);
-    Timer5.onTimer.connect(this, &TForm1::Timer5Timer);
-    Timer6.onTimer.connect(this, &TForm1::Timer6Timer);
-    Timer7.onTimer.connect(this, &TForm1::Timer7Timer);
     ui.ScrollBar1->onChange.connect(this, &TForm1::ScrollBar1Change);
     ui.ScrollBar1->onKeyPress.connect(this, &TForm1::ScrollBar1KeyPress);
+    // A run's start and steps write the port: a port fault there ends the run.
+    ui.RadioGroup1->onClick.connect([this] { stopRunOnPortFault(&TForm1::RadioGroup1Click); });
+    const std::array<std::pair<toolkit::Timer *, void (TForm1::*)()>, 7> ticks{{
+        {&Timer1, &TForm1::Timer1Timer},
+        {&Timer2, &TForm1::Timer2Timer},
+        {&Timer3, &TForm1::Timer3Timer},
+        {&Timer4, &TForm1::Timer4Timer},
+        {&Timer5, &TForm1::Timer5Timer},
+        {&Timer6, &TForm1::Timer6Timer},
+        {&Timer7, &TForm1::Timer7Timer},
+    }};
+    for (const auto &[timer, tick] : ticks)
+        timer->onTimer.connect([this, tick] { stopRunOnPortFault(tick); });
 
-    FormCreate();
+    connect(ui.Eingabe1, &QAction::triggered, this, &TForm1::Eingabe1Click);
+    connect(ui.Ausgabe1, &QAction::triggered, this, &TForm1::Ausgabe1Click);
+    connect(ui.Programminfos1, &QAction::triggered, this, &TForm1::Programminfos1Click);
+    connect(ui.Programmhilfe1, &QAction::triggered, this, &TForm1::Programmhilfe1Click);
+    connect(ui.cBrenkel1, &QAction::triggered, this, &TForm1::cBrenkel1Click);
+
+    // A port that fails at once is reported; the window still opens.
+    toolkit::guarded([this] { FormCreate(); });
 }
 
 TForm1::~TForm1()
@@ -243,7 +280,18 @@ void TForm1::Btn_abbrechenClick()
     for (toolkit::Timer *timer : timers())
         timer->setEnabled(false);
     m_pausedPhase = nullptr;
-    ui.Ed_Eingabe->setText(QStringLiteral("0"));
+    try {
+        ui.Ed_Eingabe->setText(QStringLiteral("0"));
+    } catch (const port::PortError &) {
+        // The run ends all the same; the fault is shown.
+        restoreIdle();
+        throw;
+    }
+    restoreIdle();
+}
+
+void TForm1::restoreIdle()
+{
     ui.Btn_Alles_an->setEnabled(true);
     ui.Btn_Alles_aus->setEnabled(true);
     ui.Ed_Eingabe->setEnabled(true);
@@ -258,6 +306,20 @@ void TForm1::Btn_abbrechenClick()
     ui.ScrollBar1->setPosition(kStartPosition);
     ui.ProgressBar1->setPosition(0);
     ui.RadioGroup2->setEnabled(true);
+}
+
+void TForm1::stopRunOnPortFault(void (TForm1::*step)())
+{
+    try {
+        (this->*step)();
+    } catch (const port::PortError &) {
+        try {
+            Btn_abbrechenClick();
+        } catch (const port::PortError &) {
+            // Only the first fault is shown.
+        }
+        throw;
+    }
 }
 
 // "Rauf ": up to 255 once.
@@ -357,3 +419,27 @@ void TForm1::ScrollBar1KeyPress(QChar key)
     for (toolkit::Timer *timer : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer6})
         timer->setInterval(kFastInterval);
 }
+
+// --- the menu ---
+
+void TForm1::Eingabe1Click()
+{
+    ui.Eingabe1->setChecked(true);
+    ui.Ausgabe1->setChecked(false);
+    hide();
+    Form2->show();
+}
+
+void TForm1::Ausgabe1Click()
+{
+    ui.Eingabe1->setChecked(false);
+    ui.Ausgabe1->setChecked(true);
+    Form2->hide();
+    show();
+}
+
+void TForm1::Programminfos1Click() { toolkit::showInformation(QStringLiteral("Dokumentation"), kDocumentation); }
+
+void TForm1::Programmhilfe1Click() { toolkit::showInformation(QStringLiteral("Programmhife"), kHelp); }
+
+void TForm1::cBrenkel1Click() { toolkit::showInformation(QStringLiteral("Copyright"), kAuthor); }

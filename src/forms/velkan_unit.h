@@ -65,6 +65,18 @@ private:
     void ScrollBar1Change();
     void ScrollBar1KeyPress(QChar key);
 
+    void Eingabe1Click();
+    void Ausgabe1Click();
+    void Programminfos1Click();
+    void Programmhilfe1Click();
+    void cBrenkel1Click();
+
+    // The cancel's steps after the field is set back to 0.
+    void restoreIdle();
+    // Runs a step of a run; where the port fails in it, the run stops as if
+    // cancelled before the error is shown, so that it opens one box only.
+    void stopRunOnPortFault(void (TForm1::*step)());
+
     // The number in the field's text, and the field set to a new number.
     [[nodiscard]] int fieldNumber() const;
     void setField(int number);

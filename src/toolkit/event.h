@@ -21,6 +21,9 @@ public:
         m_handler = [receiver, handler](Args... args) { (receiver->*handler)(args...); };
     }
 
+    // A handler that wraps a method, for instance in a guard of the window's own.
+    void connect(std::function<void(Args...)> handler) { m_handler = std::move(handler); }
+
     [[nodiscard]] bool isConnected() const { return static_cast<bool>(m_handler); }
 
     // For events the tool's own code raises: exceptions reach the caller.

@@ -27,6 +27,7 @@ public:
     [[nodiscard]] bool isBoxOpen() const;
     // Stop closing boxes (to look at one while it is open), or close them again.
     void setClosing(bool closing) { m_closing = closing; }
+    void setCloseAfter(int milliseconds) { m_closeAfterMs = milliseconds; }
     void clear() { m_boxes.clear(); }
 
     // Called once for each box as soon as it is seen open.

@@ -1,0 +1,166 @@
+// A port that fails: every fault is shown once through the default exception
+// handler, the window goes on, and a run that meets one stops as if cancelled.
+#include "test_main.h"
+#include "wait_for.h"
+#include "windows_fixture.h"
+
+#include <QRadioButton>
+
+namespace {
+
+const QString kWriteFault = QStringLiteral("/dev/parport0: Schreiben fehlgeschlagen: Input/output error.");
+const QString kReadFault = QStringLiteral("/dev/parport0: Lesen fehlgeschlagen: Input/output error.");
+
+void chooseRun(Windows &w, int item)
+{
+    QRadioButton *button = w.ui.RadioGroup1->button(item);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+bool idle(Windows &w)
+{
+    for (toolkit::Timer *timer : {&w.form1.Timer1, &w.form1.Timer2, &w.form1.Timer3, &w.form1.Timer4,
+                                  &w.form1.Timer5, &w.form1.Timer6, &w.form1.Timer7})
+        if (timer->enabled())
+            return false;
+    return w.ui.RadioGroup1->isEnabled() && w.ui.RadioGroup1->itemIndex() == -1 &&
+           w.ui.Ed_Eingabe->isEnabled() && w.ui.Btn_abbrechen->isHidden() && w.ui.ScrollBar1->isHidden();
+}
+
+} // namespace
+
+class TestPortFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    void faultWhileSettingAValue_data();
+    void faultWhileSettingAValue();
+    void runStopsAtItsFirstFault_data();
+    void runStopsAtItsFirstFault();
+    void faultAtTheStartOfARun();
+    void cancelWithAFailingPort();
+    void faultAtCreationAndClose();
+};
+
+void TestPortFaults::faultWhileSettingAValue_data()
+{
+    QTest::addColumn<bool>("reads");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("typing, write fails") << false << "type" << kWriteFault;
+    QTest::newRow("typing, read-back fails") << true << "type" << kReadFault;
+    QTest::newRow("Alles an, write fails") << false << "Alles an" << kWriteFault;
+    QTest::newRow("single bit, write fails") << false << "bit" << kWriteFault;
+}
+
+void TestPortFaults::faultWhileSettingAValue()
+{
+    QFETCH(bool, reads);
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    Windows w;
+    QVERIFY(w.ready());
+    QTest::keyClicks(w.ui.Ed_Eingabe, QStringLiteral("5"));
+    reads ? w.port.setFailingReads(true) : w.port.setFailingWrites(true);
+
+    if (action == u"type") {
+        QTest::keyClicks(w.ui.Ed_Eingabe, QStringLiteral("3"));
+    } else if (action == u"Alles an") {
+        QTest::mouseClick(w.ui.Btn_Alles_an, Qt::LeftButton);
+    } else {
+        QRadioButton *bit = w.ui.RadioGroup2->button(2);
+        QTest::mouseClick(bit, Qt::LeftButton, {}, QPoint(6, bit->height() / 2));
+    }
+    QCOMPARE(w.boxes.boxes().size(), 1);
+    QCOMPARE(w.boxes.boxes().front().text, message);
+    QCOMPARE(w.boxes.boxes().front().icon, QMessageBox::Critical);
+    // The status still shows what was last read: no failure shown as success.
+    QCOMPARE(w.ui.Label1->text(), QStringLiteral("5"));
+
+    // The port comes back: the window goes on as before.
+    w.port.setFailingReads(false);
+    w.port.setFailingWrites(false);
+    QTest::mouseClick(w.ui.Btn_Alles_aus, Qt::LeftButton);
+    QCOMPARE(w.port.writes().last(), 0);
+    QCOMPARE(w.ui.Label1->text(), QStringLiteral("0"));
+}
+
+void TestPortFaults::runStopsAtItsFirstFault_data()
+{
+    QTest::addColumn<int>("run");
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("Rauf, write fails") << 0 << false;
+    QTest::newRow("Rauf/Runter, read fails") << 1 << true;
+    QTest::newRow("Endlos Rauf, write fails") << 2 << false;
+    QTest::newRow("Endlos Rauf/Runter, write fails") << 3 << false;
+    QTest::newRow("Zufall, write fails") << 4 << false;
+}
+
+void TestPortFaults::runStopsAtItsFirstFault()
+{
+    QFETCH(int, run);
+    QFETCH(bool, reads);
+    Windows w;
+    QVERIFY(w.ready());
+    chooseRun(w, run);
+    QTest::keyClick(w.ui.ScrollBar1, Qt::Key_End);
+    QTest::keyClick(w.ui.ScrollBar1, 'A');
+    w.port.onWrite = [&](std::int32_t) {
+        if (w.port.writes().size() == 10)
+            reads ? w.port.setFailingReads(true) : w.port.setFailingWrites(true);
+    };
+    QVERIFY(waitFor([&] { return w.boxes.boxes().size() == 1 && !w.boxes.isBoxOpen(); }));
+    QTest::qWait(200);
+
+    QCOMPARE(w.boxes.boxes().size(), 1);
+    QCOMPARE(w.boxes.boxes().front().text, reads ? kReadFault : kWriteFault);
+    QVERIFY(idle(w));
+    // Nothing tried the port after the run stopped.
+    const int tries = w.port.failedCalls();
+    QTest::qWait(100);
+    QCOMPARE(w.port.failedCalls(), tries);
+}
+
+void TestPortFaults::faultAtTheStartOfARun()
+{
+    Windows w;
+    QVERIFY(w.ready());
+    w.port.setFailingWrites(true);
+    chooseRun(w, 2);
+    QTest::qWait(200);
+    QCOMPARE(w.boxes.boxes().size(), 1);
+    QVERIFY(idle(w));
+}
+
+void TestPortFaults::cancelWithAFailingPort()
+{
+    Windows w;
+    QVERIFY(w.ready());
+    chooseRun(w, 2);
+    QTest::mouseClick(w.ui.Btn_Stop, Qt::LeftButton);
+    w.port.setFailingWrites(true);
+    QTest::mouseClick(w.ui.Btn_abbrechen, Qt::LeftButton);
+    QCOMPARE(w.boxes.boxes().size(), 1);
+    QVERIFY(idle(w));
+}
+
+void TestPortFaults::faultAtCreationAndClose()
+{
+    RecordingPort failing;
+    failing.setFailingWrites(true);
+    const port::ScopedBackend installed(failing);
+    MessageBoxWatcher boxes;
+    {
+        TForm1 form1;
+        TForm2 form2;
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(boxes.boxes().front().text, kWriteFault);
+        form1.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form1));
+        QVERIFY(form1.close());
+    }
+    QCOMPARE(boxes.boxes().size(), 2);
+}
+
+VELKAN_TEST_MAIN(TestPortFaults)
+#include "tst_port_faults.moc"
