@@ -16,6 +16,7 @@ class TestLayout : public QObject {
 private slots:
     void textsFitTheirControls();
     void fontsAreSubstituted();
+    void disabledTextsStayReadable();
 };
 
 namespace {
@@ -84,6 +85,24 @@ void TestLayout::fontsAreSubstituted()
     QVERIFY2(QStringList({"Bookman Old Style", "URW Bookman", "TeX Gyre Bonum", "DejaVu Serif"}).contains(serif),
              qPrintable(serif));
     QVERIFY(QFontInfo(w.ui.Btn_Alles_an->font()).bold());
+}
+
+void TestLayout::disabledTextsStayReadable()
+{
+    Windows w;
+    // A run disables the groups and the value controls: their texts must still
+    // stand out from the silver background.
+    for (QWidget *widget : std::initializer_list<QWidget *>{w.ui.RadioGroup1, w.ui.RadioGroup1->button(0),
+                                                            w.ui.RadioGroup2->button(7), w.ui.Btn_Alles_an,
+                                                            w.ui.Ed_Eingabe}) {
+        const QPalette palette = widget->palette();
+        const QColor background = palette.color(QPalette::Disabled, QPalette::Window);
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+            const QColor text = palette.color(QPalette::Disabled, role);
+            QVERIFY2(std::abs(text.lightness() - background.lightness()) >= 48,
+                     qPrintable(widget->objectName() + QStringLiteral(": role %1").arg(int(role))));
+        }
+    }
 }
 
 VELKAN_TEST_MAIN(TestLayout)
