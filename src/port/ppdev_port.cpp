@@ -131,7 +131,21 @@ std::uint8_t PpdevPort::in(int)
 
 void PpdevPort::fail(const char *operation, int error) const
 {
-    throw PortError(m_path + ": " + operation + " fehlgeschlagen: " + std::strerror(error));
+    // The faults a port meets while in use, in the tool's language.
+    std::string cause;
+    switch (error) {
+    case EIO:
+        cause = "Ein-/Ausgabefehler";
+        break;
+    case ENODEV:
+    case ENXIO:
+        cause = "Gerät nicht mehr vorhanden";
+        break;
+    default:
+        cause = std::strerror(error);
+        break;
+    }
+    throw PortError(m_path + ": " + operation + " fehlgeschlagen: " + cause);
 }
 
 } // namespace port
