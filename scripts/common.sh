@@ -13,6 +13,7 @@ build_packages=(
 test_packages=(
     xvfb xauth xdotool openbox imagemagick x11-utils
     dpkg-dev desktop-file-utils man-db groff-base
+    clang libclang-rt-14-dev
 )
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
