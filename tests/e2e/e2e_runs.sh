@@ -8,60 +8,12 @@
 # screenshot taken during the run is saved as BUILD_DIR/velkan-e2e-run.png).
 set -euo pipefail
 
+# shellcheck source-path=SCRIPTDIR source=x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+
 build=$(cd "${1:?usage: e2e_runs.sh BUILD_DIR}" && pwd)
-program=$build/src/velkan
 screenshot=$build/velkan-e2e-run.png
-
-missing=()
-for tool in Xvfb openbox xdotool xprop import compare; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-done
-if ((${#missing[@]})); then
-    echo "e2e_runs: skipped, missing ${missing[*]} (bash scripts/test installs them)"
-    exit 77
-fi
-[[ -x $program ]] || { echo "e2e_runs: FAIL: no program at $program"; exit 1; }
-
-work=$(mktemp -d)
-trace=$work/trace
-xvfb_pid='' openbox_pid='' velkan_pid=''
-
-stop() {
-    local pid=$1
-    [[ -n $pid ]] || return 0
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
-cleanup() {
-    stop "$velkan_pid"
-    stop "$openbox_pid"
-    stop "$xvfb_pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "e2e_runs: FAIL: $1"
-    echo "--- trace (program's standard output):"
-    cat "$trace" 2>/dev/null || true
-    echo "--- program's standard error:"
-    cat "$work/stderr" 2>/dev/null || true
-    exit 1
-}
-
-# wait_until SECONDS WHAT COMMAND...: runs COMMAND until it succeeds.
-wait_until() {
-    local seconds=$1 what=$2
-    shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        ((SECONDS < deadline)) || fail "timed out after ${seconds}s waiting for $what"
-        sleep 0.05
-    done
-}
-
-alive() { kill -0 "$1" 2>/dev/null; }
-running() { alive "$velkan_pid" || fail "the program ended early"; }
+session_prepare e2e_runs "$build/src/velkan" import compare
 
 # The writes as "TIME VALUE" lines, and how many there are.
 writes() { awk '$2 == "PortOut" { print $1, $4 }' "$trace" 2>/dev/null; }
@@ -72,45 +24,13 @@ more_writes() {
     (($(write_count) > $1))
 }
 
-# X server on a free display, and a window manager, which a user always has
-# and which turns Alt+F4 into a close request.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-display_known() {
-    alive "$xvfb_pid" || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-    [[ $(wc -l <"$work/display") -ge 1 ]]
-}
-wait_until 20 "Xvfb to name its display" display_known
-DISPLAY=:$(head -n 1 "$work/display")
-export DISPLAY
-unset WAYLAND_DISPLAY
-
-mkdir "$work/config"
-XDG_CONFIG_HOME=$work/config openbox --sm-disable >"$work/openbox.log" 2>&1 &
-openbox_pid=$!
-wm_running() {
-    alive "$openbox_pid" || { cat "$work/openbox.log"; fail "openbox did not start"; }
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-wait_until 20 "openbox to manage the display" wm_running
-
-mkdir -m 700 "$work/runtime"
-XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb "$program" --port=sim --trace >"$trace" 2>"$work/stderr" &
-velkan_pid=$!
-
-window=
-window_mapped() {
-    alive "$velkan_pid" || fail "the program ended before its window appeared"
-    window=$(xdotool search --onlyvisible --name '^Velkan Ausgebn$' 2>/dev/null | head -n 1)
-    [[ -n $window ]]
-}
-wait_until 30 "the window \"Velkan Ausgebn\"" window_mapped
+start_x_session
+start_program
+wait_for_window
 wait_until 10 "the first write" more_writes 0
 [[ $(writes | awk '{ print $2 }') == 0 ]] || fail "the start wrote something other than 0"
 
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-window_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]]; }
-wait_until 10 "the window to be active" window_active
+activate_window
 
 # The window is the 331 pixels high client area below the menu bar. Under a
 # reparenting window manager the position that getwindowgeometry reports is off
@@ -148,19 +68,7 @@ wait_until 10 "the run to step to 2" more_writes $((before + 1))
 
 # A screenshot of the run's controls, once two in a row show the same picture
 # (the field changes every 600 ms).
-import -window "$window" -frame "$work/a.png"
-painted() {
-    running
-    import -window "$window" -frame "$work/b.png"
-    local same
-    same=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1) || true
-    [[ $same =~ ^0( |$) ]] && return 0
-    mv "$work/b.png" "$work/a.png"
-    return 1
-}
-wait_until 20 "the window to finish painting" painted
-cp "$work/a.png" "$screenshot"
-echo "e2e_runs: screenshot $screenshot"
+save_screenshot 20 "$screenshot"
 
 # The speed bar (x 64..233, y 144..160) takes the focus by a click; a click in
 # its track right of the thumb moves it one position faster, End then to the
@@ -196,7 +104,7 @@ cancelled() {
 wait_until 10 "\"Durchlauf Abbrechen\" to put 0 out" cancelled
 # No step follows the 0: the run has stopped.
 sleep 0.5
-last_line=$(tail -n 2 "$trace" | awk '{ print $2, $3, $4 }' | paste -sd ' ')
+last_line=$(operations | tail -n 2 | paste -sd ' ')
 [[ $last_line == "PortOut 888 0 PortIn 888 0" ]] ||
     fail "the run did not end with PortOut 888 0 and its read-back: $last_line"
 cancel_values=$(writes | tail -n +"$((before + 1))" | awk '{ print $2 }' | paste -sd ' ')
@@ -204,19 +112,12 @@ cancel_values=$(writes | tail -n +"$((before + 1))" | awk '{ print $2 }' | paste
 echo "e2e_runs: cancelled at $(writes | tail -n 2 | head -n 1 | awk '{ print $2 }')"
 
 # Closing as a user does: Alt+F4 through the window manager.
-xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-wait_until 10 "the window to be active again" window_active
+activate_window "the window to be active again"
 before=$(wc -l <"$trace")
 xdotool key --clearmodifiers alt+F4
-ended() { ! alive "$velkan_pid"; }
-wait_until 10 "the program to end after Alt+F4" ended
-status=0
-wait "$velkan_pid" || status=$?
-velkan_pid=''
-((status == 0)) || fail "the program ended with status $status"
-closing=$(tail -n +"$((before + 1))" "$trace" | awk '{ print $2, $3, $4 }')
+wait_for_exit "after Alt+F4"
+closing=$(operations | tail -n +"$((before + 1))")
 [[ $closing == "PortOut 888 0" ]] || fail "closing made these port calls instead of one write of 0: $closing"
-bad_line=$(grep -Evm1 '^[0-9]+\.[0-9]{6} Port(Out|In) 888 -?[0-9]+$' "$trace" || true)
-[[ -z $bad_line ]] || fail "trace line of the wrong form: $bad_line"
+check_trace_form
 
 echo "e2e_runs: PASS ($(wc -l <"$trace") port calls traced)"

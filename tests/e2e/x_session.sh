@@ -1,0 +1,172 @@
+# shellcheck shell=bash
+# Shared set-up of the end-to-end scripts: Xvfb on a free display with openbox,
+# the program on the simulated port with its trace, and helpers to wait, fail
+# and read the trace. Sourcing only defines functions. Under set -euo pipefail:
+#   source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+#   session_prepare NAME PROGRAM [TOOL...]  # exit 77 without a tool; $work, $trace
+#   start_x_session; start_program [ENV_ARG...]; wait_for_window  # $velkan_pid, $window
+# then activate_window, save_screenshot, wait_for_exit, fail, wait_until, running,
+# operations, check_trace_form as needed. Messages start with NAME; fail shows
+# $fail_case if set and calls the script's fail_details if defined. The cleanup
+# on exit sends $stop_signal (TERM unless set before) to what still runs.
+
+# session_prepare NAME PROGRAM [TOOL...]: checks the tools the session and the
+# script need, and the program, then sets up the work folder and the cleanup.
+session_prepare() {
+    session_name=$1 program=$2
+    shift 2
+    local missing=() tool
+    for tool in Xvfb openbox xdotool xprop "$@"; do
+        command -v "$tool" >/dev/null || missing+=("$tool")
+    done
+    if ((${#missing[@]})); then
+        echo "$session_name: skipped, missing ${missing[*]} (bash scripts/test installs them)"
+        exit 77
+    fi
+    [[ -x $program ]] || { echo "$session_name: FAIL: no program at $program"; exit 1; }
+
+    work=$(mktemp -d)
+    trace=$work/trace
+    xvfb_pid='' openbox_pid='' velkan_pid='' window=''
+    stop_signal=${stop_signal:-TERM}
+    trap session_cleanup EXIT
+    mkdir -m 700 "$work/runtime"
+}
+
+stop_process() {
+    local pid=$1
+    [[ -n $pid ]] || return 0
+    kill -s "$stop_signal" "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+session_cleanup() {
+    stop_process "$velkan_pid"
+    stop_process "$openbox_pid"
+    stop_process "$xvfb_pid"
+    rm -rf "$work"
+}
+
+# fail MESSAGE: reports the failure with the trace and the program's standard
+# error, and ends the script with status 1.
+fail() {
+    echo "$session_name: FAIL${fail_case:+ ($fail_case)}: $1"
+    if declare -F fail_details >/dev/null; then
+        fail_details
+    fi
+    echo "--- trace (program's standard output):"
+    cat "$trace" 2>/dev/null || true
+    echo "--- program's standard error:"
+    cat "$work/stderr" 2>/dev/null || true
+    exit 1
+}
+
+# wait_until SECONDS WHAT COMMAND...: runs COMMAND until it succeeds.
+wait_until() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        ((SECONDS < deadline)) || fail "timed out after ${seconds}s waiting for $what"
+        sleep 0.05
+    done
+}
+
+alive() { kill -0 "$1" 2>/dev/null; }
+running() { alive "$velkan_pid" || fail "the program ended early"; }
+
+# The trace as "PortOut 888 0" lines, without the times.
+operations() { [[ -f $trace ]] && awk '{ print $2, $3, $4 }' "$trace"; }
+
+# Fails on the first trace line that is not "TIME PortOut|PortIn 888 VALUE".
+check_trace_form() {
+    local bad_line
+    bad_line=$(grep -Evm1 '^[0-9]+\.[0-9]{6} Port(Out|In) 888 -?[0-9]+$' "$trace" || true)
+    [[ -z $bad_line ]] || fail "trace line of the wrong form: $bad_line"
+}
+
+display_known() {
+    alive "$xvfb_pid" || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+    [[ $(wc -l <"$work/display") -ge 1 ]]
+}
+
+wm_running() {
+    alive "$openbox_pid" || { cat "$work/openbox.log"; fail "openbox did not start"; }
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# An X server on a free display, and a window manager, which a user always has
+# and which turns Alt+F4 into a close request.
+start_x_session() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    wait_until 20 "Xvfb to name its display" display_known
+    DISPLAY=:$(head -n 1 "$work/display")
+    export DISPLAY
+    unset WAYLAND_DISPLAY
+
+    # An empty configuration folder: openbox's own defaults, Alt+F4 included.
+    mkdir "$work/config"
+    XDG_CONFIG_HOME=$work/config openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    openbox_pid=$!
+    wait_until 20 "openbox to manage the display" wm_running
+}
+
+# shellcheck disable=SC2120 # the arguments are optional
+# start_program [ENV_ARG...]: starts the program in the background, its port
+# calls traced to $trace; ENV_ARG... go to env (e.g. signal settings).
+start_program() {
+    XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb env "$@" \
+        "$program" --port=sim --trace >"$trace" 2>"$work/stderr" &
+    velkan_pid=$!
+}
+
+window_mapped() {
+    alive "$velkan_pid" || fail "the program ended before its window appeared"
+    window=$(xdotool search --onlyvisible --name '^Velkan Ausgebn$' 2>/dev/null | head -n 1)
+    [[ -n $window ]]
+}
+
+wait_for_window() { wait_until 30 "the window \"Velkan Ausgebn\"" window_mapped; }
+
+window_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]]; }
+
+# shellcheck disable=SC2120 # WHAT is optional
+activate_window() {
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+    wait_until 10 "${1:-the window to be active}" window_active
+}
+
+# True once two screenshots in a row are the same, the latest in $work/a.png.
+window_painted() {
+    running
+    import -window "$window" -frame "$work/b.png"
+    local same
+    same=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1) || true
+    [[ $same =~ ^0( |$) ]] && return 0
+    mv "$work/b.png" "$work/a.png"
+    return 1
+}
+
+# save_screenshot SECONDS FILE: saves the window to FILE once it has finished
+# painting, waiting SECONDS at the most.
+save_screenshot() {
+    local seconds=$1 file=$2
+    import -window "$window" -frame "$work/a.png"
+    wait_until "$seconds" "the window to finish painting" window_painted
+    cp "$work/a.png" "$file"
+    echo "$session_name: screenshot $file"
+}
+
+program_ended() { ! alive "$velkan_pid"; }
+
+# wait_for_exit WHEN: waits until the program has ended (WHEN, e.g. "after
+# Alt+F4", completes the messages) and fails unless its status is 0.
+wait_for_exit() {
+    local when=$1
+    wait_until 10 "the program to end $when" program_ended
+    local status=0
+    wait "$velkan_pid" || status=$?
+    velkan_pid=''
+    ((status == 0)) || fail "the program ended with status $status $when"
+}
