@@ -1,0 +1,171 @@
+// Soak of the fastest run: "Endlos Rauf/Runter" in the 5 ms mode (the run
+// chosen with a click, then "A" on the speed bar) for ten minutes on the
+// simulated port, once with the output window shown and once hidden behind the
+// input window (the menu command "Einlesen"), each in a process of its own,
+// both at once. Prints the steps done against the steps due, the memory
+// (VmRSS after the first minute and at the end, VmHWM), its growth after the
+// first minute, and the CPU time.
+//
+//   bench_soak [--minutes=N] [--modes=shown,hidden]
+#include "forms/velkan2_unit.h"
+#include "forms/velkan_unit.h"
+#include "port/port.h"
+#include "toolkit/application.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+constexpr int kStepMs = 5;
+constexpr int kBaselineMs = 60'000;
+
+// A data register that only counts its writes.
+class CountingPort final : public port::Backend {
+public:
+    void out(int, std::int32_t value) override
+    {
+        m_register = static_cast<std::uint8_t>(value & 0xFF);
+        ++m_writes;
+    }
+    [[nodiscard]] std::uint8_t in(int) override { return m_register; }
+    [[nodiscard]] long long writes() const { return m_writes; }
+
+private:
+    std::uint8_t m_register = 0;
+    long long m_writes = 0;
+};
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
+long long statusKb(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(name) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').front().toLongLong();
+    return -1;
+}
+
+// One soak in this process; prints one line of figures.
+int soak(int argc, char **argv, const QString &mode, double minutes)
+{
+    CountingPort port;
+    const port::ScopedBackend installed(port);
+    toolkit::Application application(argc, argv);
+    TForm1 form1;
+    TForm2 form2;
+    form1.show();
+    if (!QTest::qWaitForWindowExposed(&form1))
+        return 1;
+
+    QRadioButton *item = form1.ui.RadioGroup1->button(3); // "Endlos Rauf/Runter"
+    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
+    QTest::keyClick(form1.ui.ScrollBar1, 'A');
+    if (mode == u"hidden")
+        form1.ui.Eingabe1->trigger(); // "Einlesen": the input window takes the output window's place
+
+    const long long writesAtStart = port.writes();
+    const double cpuAtStart = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    const int totalMs = static_cast<int>(minutes * 60'000);
+    const int baselineMs = std::min(kBaselineMs, totalMs / 2);
+
+    long long rssAtBaseline = -1;
+    QTimer::singleShot(baselineMs, Qt::PreciseTimer, &application, [&] { rssAtBaseline = statusKb("VmRSS"); });
+    QTimer::singleShot(totalMs, Qt::PreciseTimer, &application, &QCoreApplication::quit);
+    QCoreApplication::exec();
+
+    const double elapsedMs = double(clock.nsecsElapsed()) / 1e6;
+    const long long steps = port.writes() - writesAtStart;
+    const long long rssAtEnd = statusKb("VmRSS");
+    std::printf("%s %lld %.0f %lld %lld %lld %.2f %d\n", qPrintable(mode), steps, elapsedMs / kStepMs,
+                rssAtBaseline, rssAtEnd, statusKb("VmHWM"), cpuSeconds() - cpuAtStart, baselineMs / 1000);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    double minutes = 10;
+    QStringList modes{QStringLiteral("shown"), QStringLiteral("hidden")};
+    QString child;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument.startsWith(u"--minutes="))
+            minutes = argument.mid(10).toDouble();
+        else if (argument.startsWith(u"--modes="))
+            modes = argument.mid(8).split(u',');
+        else if (argument.startsWith(u"--child="))
+            child = argument.mid(8);
+    }
+    if (minutes < 0.1) {
+        std::fprintf(stderr, "--minutes must be at least 0.1\n");
+        return 2;
+    }
+    if (!child.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return soak(argc, argv, child, minutes);
+    }
+
+    std::printf("Soak: \"Endlos Rauf/Runter\" in the 5 ms mode on the simulated port for %g minutes,\n"
+                "the output window shown and hidden, each in its own process, both at once\n"
+                "(steps: port writes; due: the run's time / 5 ms; memory in kB; growth: VmRSS at the end\n"
+                " against VmRSS after the first minute; CPU: user + system seconds of the process)\n\n",
+                minutes);
+    std::printf("%-7s %9s %9s %7s %10s %10s %8s %8s %8s %7s\n", "window", "steps", "due", "done", "RSS 1min",
+                "RSS end", "growth", "HWM", "CPU s", "CPU %");
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QString &mode : modes) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QString::fromLocal8Bit(argv[0]),
+                       {QStringLiteral("--child=") + mode, QStringLiteral("--minutes=%1").arg(minutes)});
+        processes.push_back(std::move(process));
+    }
+    int failures = 0;
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        QProcess &process = *processes[i];
+        process.waitForFinished(-1);
+        const QStringList f = QString::fromLocal8Bit(process.readAllStandardOutput()).simplified().split(u' ');
+        if (process.exitCode() != 0 || f.size() != 8) {
+            std::printf("%-7s failed\n", qPrintable(modes[int(i)]));
+            ++failures;
+            continue;
+        }
+        const double steps = f[1].toDouble();
+        const double due = f[2].toDouble();
+        const long long baseline = f[3].toLongLong();
+        const long long end = f[4].toLongLong();
+        const double cpu = f[6].toDouble();
+        std::printf("%-7s %9s %9s %6.2f%% %10lld %10lld %+8lld %8s %8.1f %6.2f%%\n", qPrintable(f[0]),
+                    qPrintable(f[1]), qPrintable(f[2]), steps / due * 100.0, baseline, end, end - baseline,
+                    qPrintable(f[5]), cpu, cpu / (minutes * 60.0) * 100.0);
+        if (f[7].toInt() * 1000 != kBaselineMs)
+            std::printf("        (the first sample at %s s: the run is shorter than two minutes)\n",
+                        qPrintable(f[7]));
+    }
+    return failures == 0 ? 0 : 1;
+}
