@@ -47,6 +47,8 @@ void TestApplication::defaultExceptionHandler_data()
                                      << "'-' ist kein gültiger Integerwert.";
     QTest::newRow("full stop kept") << "Fertig." << "Fertig.";
     QTest::newRow("no stop after a bracket") << "Fehler 8)" << "Fehler 8)";
+    const QString withNul = QStringLiteral("'1") + QChar(0) + QStringLiteral("' ist kein gültiger Integerwert");
+    QTest::newRow("a pasted NUL does not cut the text") << withNul << withNul + u'.';
 }
 
 void TestApplication::defaultExceptionHandler()
@@ -56,7 +58,7 @@ void TestApplication::defaultExceptionHandler()
     MessageBoxWatcher watcher;
     bool restRan = false;
     toolkit::guarded([&] {
-        throw toolkit::EConvertError(message.toStdString());
+        throw toolkit::EConvertError(message);
         restRan = true;
     });
     QVERIFY(!restRan);

@@ -221,12 +221,16 @@ void TestRuns::randomDrawsBelow255ThroughBothRoads()
     QTest::keyClick(w.ui.ScrollBar1, Qt::Key_End);
     w.port.clear();
     QVERIFY(waitFor([&] { return w.port.writes().size() >= 30; }, 20000));
+    const qsizetype beforeCancel = w.port.writes().size();
+    const bool fieldShowedZero = w.ui.Ed_Eingabe->text() == u"0";
     QTest::mouseClick(w.ui.Btn_abbrechen, Qt::LeftButton);
 
-    // Each tick writes its draw straight away; the field writes it once more
-    // unless it already showed that number. The cancel's 0 comes last.
+    // The cancel writes 0 unless the last draw left the field at "0".
     Writes writes = w.port.writes();
-    QCOMPARE(writes.takeLast(), 0);
+    QCOMPARE(writes.mid(beforeCancel), fieldShowedZero ? Writes{} : Writes{0});
+    writes.resize(beforeCancel);
+    // Each tick writes its draw straight away; the field writes it once more
+    // unless it already showed that number.
     QString field = QStringLiteral("1");
     qsizetype i = 0;
     int ticks = 0;

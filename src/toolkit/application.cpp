@@ -1,5 +1,6 @@
 #include "toolkit/application.h"
 
+#include "toolkit/errors.h"
 #include "toolkit/event.h"
 #include "toolkit/message_box.h"
 
@@ -63,6 +64,8 @@ QString messageOf(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const EConvertError &e) {
+        return e.message();
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {

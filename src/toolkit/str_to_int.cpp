@@ -75,7 +75,7 @@ std::int32_t StrToInt(const QString &text)
 {
     if (const auto value = tryStrToInt(text))
         return *value;
-    throw EConvertError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text).toStdString());
+    throw EConvertError(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(text));
 }
 
 } // namespace toolkit

@@ -31,13 +31,11 @@ static_assert(!reference::wholeNumber(" "));
 struct Figures {
     long long texts = 0;
     long long numbers = 0;
-    long long messagesCutAtNul = 0;
 } figures;
 
 void printFigures()
 {
-    std::fprintf(stderr, "texts checked: %lld, numbers among them: %lld, error texts cut at a NUL (known fault): %lld\n",
-                 figures.texts, figures.numbers, figures.messagesCutAtNul);
+    std::fprintf(stderr, "texts checked: %lld, numbers among them: %lld\n", figures.texts, figures.numbers);
 }
 
 QString describe(const std::optional<std::int32_t> &number)
@@ -79,22 +77,9 @@ void check(const QString &text)
     } catch (const toolkit::EConvertError &error) {
         if (expected)
             mismatch(text, QStringLiteral("StrToInt raises its error for %1").arg(*expected));
-        const QString shown = QString::fromUtf8(error.what());
         const QString wanted = u'\'' + text + QStringLiteral("' ist kein gültiger Integerwert");
-        if (!text.contains(QChar(0))) {
-            if (shown != wanted)
-                mismatch(text, QStringLiteral("the error says \"%1\"").arg(shown));
-            return;
-        }
-        // Known fault, reported: the error carries its text as a C string, so a
-        // NUL in the field's text (a paste can put one there) cuts the message
-        // short at it. Until that is mended such a text must give exactly the
-        // cut message; once it is mended this fails, and the allowance goes.
-        if (shown == wanted)
-            mismatch(text, QStringLiteral("the message keeps the NUL now: drop the allowance"));
-        if (shown != wanted.left(wanted.indexOf(QChar(0))))
-            mismatch(text, QStringLiteral("the error says \"%1\"").arg(shown));
-        ++figures.messagesCutAtNul;
+        if (error.message() != wanted)
+            mismatch(text, QStringLiteral("the error says \"%1\"").arg(error.message()));
     }
 }
 
