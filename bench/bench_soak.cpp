@@ -7,6 +7,7 @@
 // first minute, and the CPU time.
 //
 //   bench_soak [--minutes=N] [--modes=shown,hidden]
+#include "child_runs.h"
 #include "forms/velkan2_unit.h"
 #include "forms/velkan_unit.h"
 #include "port/port.h"
@@ -14,7 +15,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRadioButton>
 #include <QStringList>
 #include <QTest>
@@ -137,24 +137,18 @@ int main(int argc, char **argv)
                 minutes);
     std::printf("%-7s %9s %9s %7s %10s %10s %8s %8s %8s %7s\n", "window", "steps", "due", "done", "RSS 1min",
                 "RSS end", "growth", "HWM", "CPU s", "CPU %");
-    std::vector<std::unique_ptr<QProcess>> processes;
-    for (const QString &mode : modes) {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(QString::fromLocal8Bit(argv[0]),
-                       {QStringLiteral("--child=") + mode, QStringLiteral("--minutes=%1").arg(minutes)});
-        processes.push_back(std::move(process));
-    }
+    QList<QStringList> children;
+    for (const QString &mode : modes)
+        children.append({QStringLiteral("--child=") + mode, QStringLiteral("--minutes=%1").arg(minutes)});
+    const auto results = runChildren(QString::fromLocal8Bit(argv[0]), children, 8);
     int failures = 0;
-    for (std::size_t i = 0; i < processes.size(); ++i) {
-        QProcess &process = *processes[i];
-        process.waitForFinished(-1);
-        const QStringList f = QString::fromLocal8Bit(process.readAllStandardOutput()).simplified().split(u' ');
-        if (process.exitCode() != 0 || f.size() != 8) {
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (!results[i]) {
             std::printf("%-7s failed\n", qPrintable(modes[int(i)]));
             ++failures;
             continue;
         }
+        const QStringList &f = *results[i];
         const double steps = f[1].toDouble();
         const double due = f[2].toDouble();
         const long long baseline = f[3].toLongLong();

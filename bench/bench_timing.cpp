@@ -5,12 +5,12 @@
 //
 //   bench_timing [--steps=N] [--stages=1,6,11,A]
 #include "forms/velkan2_unit.h"
+#include "child_runs.h"
 #include "forms/velkan_unit.h"
 #include "port/port.h"
 #include "timestamp_port.h"
 #include "toolkit/application.h"
 
-#include <QProcess>
 #include <QRadioButton>
 #include <QStringList>
 #include <QTest>
@@ -122,24 +122,18 @@ int main(int argc, char **argv)
                 " schedule, in ms; CPU per step in microseconds, window shown on the offscreen platform)\n\n");
     std::printf("%-6s %9s %6s %9s %9s %9s %9s %9s %10s\n", "stage", "interval", "steps", "mean", "median",
                 "p99", "drift", "mean err", "CPU/step");
-    std::vector<std::unique_ptr<QProcess>> processes;
-    for (const QString &stage : stages) {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(QString::fromLocal8Bit(argv[0]),
-                       {QStringLiteral("--child=") + stage, QStringLiteral("--steps=%1").arg(steps)});
-        processes.push_back(std::move(process));
-    }
+    QList<QStringList> children;
+    for (const QString &stage : stages)
+        children.append({QStringLiteral("--child=") + stage, QStringLiteral("--steps=%1").arg(steps)});
+    const auto results = runChildren(QString::fromLocal8Bit(argv[0]), children, 8);
     int failures = 0;
-    for (std::size_t i = 0; i < processes.size(); ++i) {
-        QProcess &process = *processes[i];
-        process.waitForFinished(-1);
-        const QStringList f = QString::fromLocal8Bit(process.readAllStandardOutput()).simplified().split(u' ');
-        if (process.exitCode() != 0 || f.size() != 8) {
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (!results[i]) {
             std::printf("%-6s failed\n", qPrintable(stages[int(i)]));
             ++failures;
             continue;
         }
+        const QStringList &f = *results[i];
         const double interval = f[1].toDouble();
         const double error = (f[3].toDouble() - interval) / interval * 100.0;
         std::printf("%-6s %9s %6s %9s %9s %9s %9s %8.2f%% %10s\n", qPrintable(f[0]), qPrintable(f[1]),
