@@ -160,8 +160,7 @@ void TestMenus::runGoesOnBehindABox()
 {
     Windows w;
     QVERIFY(w.ready());
-    QRadioButton *item = w.ui.RadioGroup1->button(2); // "Endlos Rauf"
-    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
+    chooseItem(w.ui.RadioGroup1, 2); // "Endlos Rauf"
     QTest::keyClick(w.ui.ScrollBar1, 'A');
     w.boxes.setCloseAfter(300);
     qsizetype atBox = -1;

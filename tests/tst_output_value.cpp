@@ -205,16 +205,6 @@ void TestOutputValue::allOnAndOffLeaveFieldAndBar()
     QCOMPARE(w.ui.Ed_Eingabe->text(), QStringLiteral("6"));
 }
 
-namespace {
-
-void choose(toolkit::RadioGroup *group, int index)
-{
-    QRadioButton *item = group->button(index);
-    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
-}
-
-} // namespace
-
 void TestOutputValue::singleBits_data()
 {
     QTest::addColumn<QList<int>>("choices");
@@ -232,7 +222,7 @@ void TestOutputValue::singleBits()
     QVERIFY(w.ready());
     w.port.clear();
     for (int index : choices)
-        choose(w.ui.RadioGroup2, index);
+        chooseItem(w.ui.RadioGroup2, index);
     QCOMPARE(w.port.writes(), writes);
     QCOMPARE(w.ui.Ed_Eingabe->text(), QString::number(writes.last()));
 }
@@ -245,14 +235,14 @@ void TestOutputValue::singleBitEqualToFieldWritesNothing()
     QTest::mouseClick(w.ui.Btn_Alles_aus, Qt::LeftButton);
     w.port.clear();
     // The field already shows "128": no change, nothing written, the port stays 0.
-    choose(w.ui.RadioGroup2, 7);
+    chooseItem(w.ui.RadioGroup2, 7);
     QCOMPARE(w.port.writes(), Writes{});
     QCOMPARE(w.ui.Label1->text(), QStringLiteral("0"));
 
     // The selected item chosen again after the field changed: no click either.
     w.ui.Ed_Eingabe->setText(QStringLiteral("3"));
     w.port.clear();
-    choose(w.ui.RadioGroup2, 7);
+    chooseItem(w.ui.RadioGroup2, 7);
     QCOMPARE(w.port.writes(), Writes{});
     QCOMPARE(w.ui.Ed_Eingabe->text(), QStringLiteral("3"));
 }

@@ -11,21 +11,7 @@ namespace {
 const QString kWriteFault = QStringLiteral("/dev/parport0: Schreiben fehlgeschlagen: Input/output error.");
 const QString kReadFault = QStringLiteral("/dev/parport0: Lesen fehlgeschlagen: Input/output error.");
 
-void chooseRun(Windows &w, int item)
-{
-    QRadioButton *button = w.ui.RadioGroup1->button(item);
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
-
-bool idle(Windows &w)
-{
-    for (toolkit::Timer *timer : {&w.form1.Timer1, &w.form1.Timer2, &w.form1.Timer3, &w.form1.Timer4,
-                                  &w.form1.Timer5, &w.form1.Timer6, &w.form1.Timer7})
-        if (timer->enabled())
-            return false;
-    return w.ui.RadioGroup1->isEnabled() && w.ui.RadioGroup1->itemIndex() == -1 &&
-           w.ui.Ed_Eingabe->isEnabled() && w.ui.Btn_abbrechen->isHidden() && w.ui.ScrollBar1->isHidden();
-}
+void chooseRun(Windows &w, int item) { chooseItem(w.ui.RadioGroup1, item); }
 
 } // namespace
 
@@ -68,8 +54,7 @@ void TestPortFaults::faultWhileSettingAValue()
     } else if (action == u"Alles an") {
         QTest::mouseClick(w.ui.Btn_Alles_an, Qt::LeftButton);
     } else {
-        QRadioButton *bit = w.ui.RadioGroup2->button(2);
-        QTest::mouseClick(bit, Qt::LeftButton, {}, QPoint(6, bit->height() / 2));
+        chooseItem(w.ui.RadioGroup2, 2);
     }
     QCOMPARE(w.boxes.boxes().size(), 1);
     QCOMPARE(w.boxes.boxes().front().text, message);
@@ -114,7 +99,7 @@ void TestPortFaults::runStopsAtItsFirstFault()
 
     QCOMPARE(w.boxes.boxes().size(), 1);
     QCOMPARE(w.boxes.boxes().front().text, reads ? kReadFault : kWriteFault);
-    QVERIFY(idle(w));
+    QVERIFY2(idleProblems(w).isEmpty(), qPrintable(idleProblems(w).join(u", ")));
     // Nothing tried the port after the run stopped.
     const int tries = w.port.failedCalls();
     QTest::qWait(100);
@@ -129,7 +114,7 @@ void TestPortFaults::faultAtTheStartOfARun()
     chooseRun(w, 2);
     QTest::qWait(200);
     QCOMPARE(w.boxes.boxes().size(), 1);
-    QVERIFY(idle(w));
+    QVERIFY2(idleProblems(w).isEmpty(), qPrintable(idleProblems(w).join(u", ")));
 }
 
 void TestPortFaults::cancelWithAFailingPort()
@@ -141,7 +126,7 @@ void TestPortFaults::cancelWithAFailingPort()
     w.port.setFailingWrites(true);
     QTest::mouseClick(w.ui.Btn_abbrechen, Qt::LeftButton);
     QCOMPARE(w.boxes.boxes().size(), 1);
-    QVERIFY(idle(w));
+    QVERIFY2(idleProblems(w).isEmpty(), qPrintable(idleProblems(w).join(u", ")));
 }
 
 void TestPortFaults::faultAtCreationAndClose()

@@ -24,11 +24,7 @@ Writes range(int from, int to)
     return values;
 }
 
-void chooseRun(Windows &w, int item)
-{
-    QRadioButton *button = w.ui.RadioGroup1->button(item);
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
-}
+void chooseRun(Windows &w, int item) { chooseItem(w.ui.RadioGroup1, item); }
 
 void fast(Windows &w) { QTest::keyClick(w.ui.ScrollBar1, 'A'); }
 
@@ -44,35 +40,6 @@ QList<int> intervals(TForm1 &form)
     for (toolkit::Timer *timer : timers(form))
         values.append(timer->interval());
     return values;
-}
-
-// What differs from the idle window: no timer, no selection, the value
-// controls enabled, the run controls hidden, bar and field at rest.
-QStringList idleProblems(Windows &w)
-{
-    QStringList problems;
-    for (toolkit::Timer *timer : timers(w.form1))
-        if (timer->enabled())
-            problems << timer->objectName() + QStringLiteral(" enabled");
-    for (QWidget *enabled : std::initializer_list<QWidget *>{w.ui.Ed_Eingabe, w.ui.Btn_Alles_an,
-                                                             w.ui.Btn_Alles_aus, w.ui.RadioGroup1,
-                                                             w.ui.RadioGroup2})
-        if (!enabled->isEnabled())
-            problems << enabled->objectName() + QStringLiteral(" disabled");
-    for (QWidget *hidden : std::initializer_list<QWidget *>{w.ui.Btn_Stop, w.ui.Btn_weiter,
-                                                            w.ui.Btn_abbrechen, w.ui.ScrollBar1,
-                                                            w.ui.Label3, w.ui.Label4})
-        if (!hidden->isHidden())
-            problems << hidden->objectName() + QStringLiteral(" shown");
-    if (w.ui.RadioGroup1->itemIndex() != -1)
-        problems << QStringLiteral("a run is still selected");
-    if (w.ui.ScrollBar1->position() != 6)
-        problems << QStringLiteral("speed bar at %1").arg(w.ui.ScrollBar1->position());
-    if (w.ui.ProgressBar1->position() != 0)
-        problems << QStringLiteral("value bar at %1").arg(w.ui.ProgressBar1->position());
-    if (w.ui.Ed_Eingabe->text() != u"0")
-        problems << QStringLiteral("field shows ") + w.ui.Ed_Eingabe->text();
-    return problems;
 }
 
 QStringList runningProblems(Windows &w)

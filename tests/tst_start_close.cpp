@@ -80,8 +80,8 @@ void TestStartClose::tabOrder()
     QCOMPARE(chainFrom(w.ui.Ed_Eingabe, 3),
              (QList<QWidget *>{w.ui.Ed_Eingabe, w.ui.Btn_Alles_aus, w.ui.Btn_Alles_an, w.ui.Ed_Eingabe}));
 
+    chooseItem(w.ui.RadioGroup2, 4);
     QRadioButton *bit = w.ui.RadioGroup2->button(4);
-    QTest::mouseClick(bit, Qt::LeftButton, {}, QPoint(6, bit->height() / 2));
     w.ui.Ed_Eingabe->setFocus(Qt::TabFocusReason);
     QCOMPARE(chainFrom(w.ui.Ed_Eingabe, 4),
              (QList<QWidget *>{w.ui.Ed_Eingabe, w.ui.Btn_Alles_aus, w.ui.Btn_Alles_an, bit,
