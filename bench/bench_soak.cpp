@@ -11,10 +11,10 @@
 #include "forms/velkan2_unit.h"
 #include "forms/velkan_unit.h"
 #include "port/port.h"
+#include "process_figures.h"
 #include "toolkit/application.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QRadioButton>
 #include <QStringList>
 #include <QTest>
@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -45,27 +44,6 @@ private:
     std::uint8_t m_register = 0;
     long long m_writes = 0;
 };
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long long statusKb(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(name) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').front().toLongLong();
-    return -1;
-}
 
 // One soak in this process; prints one line of figures.
 int soak(int argc, char **argv, const QString &mode, double minutes)

@@ -8,6 +8,7 @@
 #include "child_runs.h"
 #include "forms/velkan_unit.h"
 #include "port/port.h"
+#include "process_figures.h"
 #include "timestamp_port.h"
 #include "toolkit/application.h"
 
@@ -18,19 +19,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
 constexpr std::array<int, 11> kSpeeds{2000, 1500, 1350, 1000, 780, 600, 370, 280, 190, 100, 40};
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // One stage in this process; prints one line of figures.
 int runStage(int argc, char **argv, const QString &stage, int steps)

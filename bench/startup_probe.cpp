@@ -7,6 +7,7 @@
 #include "forms/velkan2_unit.h"
 #include "forms/velkan_unit.h"
 #include "port/port.h"
+#include "process_figures.h"
 #include "port/simulated_port.h"
 #include "toolkit/application.h"
 #include "toolkit/termination.h"
@@ -16,27 +17,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <array>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-// VmHWM from /proc/self/status: the most resident memory the process has had.
-[[nodiscard]] long peakResidentKiB()
-{
-    std::FILE *status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    long kib = -1;
-    std::array<char, 256> line{};
-    while (std::fgets(line.data(), int(line.size()), status)) {
-        if (std::sscanf(line.data(), "VmHWM: %ld", &kib) == 1)
-            break;
-    }
-    std::fclose(status);
-    return kib;
-}
 
 // Waits for the first expose of a window of the application and reports once
 // the event that exposed it, with the painting it starts, has been handled.
@@ -51,7 +35,7 @@ protected:
         if (!m_seen && window && event->type() == QEvent::Expose && window->isExposed()) {
             m_seen = true;
             QTimer::singleShot(0, this, [] {
-                std::printf("shown %ld\n", peakResidentKiB());
+                std::printf("shown %lld\n", statusKb("VmHWM"));
                 std::fflush(stdout);
                 QCoreApplication::quit();
             });
