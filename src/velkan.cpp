@@ -1,6 +1,5 @@
 // The program entry: options, the port backend, then the two windows.
-#include "forms/velkan2_unit.h"
-#include "forms/velkan_unit.h"
+#include "forms/shell.h"
 #include "options.h"
 #include "port/port.h"
 #include "port/port_choice.h"
@@ -40,10 +39,9 @@ int main(int argc, char **argv)
     const port::ScopedBackend installed(tracing ? *tracing : *choice.backend);
 
     toolkit::Application application(argc, argv);
-    TForm1 form1;
-    TForm2 form2;
-    application.setMainWindow(&form1);
+    forms::Shell windows;
+    application.setMainWindow(&windows.form1());
     const toolkit::Termination termination(application);
-    form1.show();
+    windows.form1().show();
     return application.exec();
 }

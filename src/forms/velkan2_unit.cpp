@@ -1,13 +1,11 @@
+// The input window's handlers.
 #include "forms/velkan2_unit.h"
 
-#include "forms/velkan_unit.h"
 #include "toolkit/event.h"
 #include "toolkit/menu.h"
 #include "toolkit/message_box.h"
 
 #include <QCloseEvent>
-
-TForm2 *Form2 = nullptr;
 
 namespace {
 
@@ -17,7 +15,6 @@ constexpr QPoint kPosition{471, 165};
 
 TForm2::TForm2(QWidget *parent) : QMainWindow(parent)
 {
-    Form2 = this;
     ui.setupUi(this);
     move(kPosition);
     toolkit::checkMarksByHandlersOnly(ui.MainMenu1);
@@ -29,11 +26,7 @@ TForm2::TForm2(QWidget *parent) : QMainWindow(parent)
     FormCreate();
 }
 
-TForm2::~TForm2()
-{
-    if (Form2 == this)
-        Form2 = nullptr;
-}
+TForm2::~TForm2() = default;
 
 void TForm2::closeEvent(QCloseEvent *event)
 {
@@ -41,24 +34,14 @@ void TForm2::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+// This window's own check mark stays on "Einlesen".
 void TForm2::FormCreate() { ui.Eingabe1->setChecked(true); }
 
 // Closing the input window closes the output window, which clears the port and,
 // being the main window, ends the program.
-void TForm2::FormClose()
-{
-    if (Form1)
-        Form1->close();
-}
+void TForm2::FormClose() { emit closing(); }
 
-// Back to the output window; only its own menu's check marks follow.
-void TForm2::Ausgabe1Click()
-{
-    Form1->ui.Eingabe1->setChecked(false);
-    Form1->ui.Ausgabe1->setChecked(true);
-    hide();
-    Form1->show();
-}
+void TForm2::Ausgabe1Click() { emit outputChosen(); }
 
 // The input window's information boxes have no text yet.
 void TForm2::Programminfos1Click() { toolkit::showInformation(QStringLiteral("Programminfos"), {}); }

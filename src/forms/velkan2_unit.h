@@ -1,4 +1,5 @@
-// TForm2, the input window: so far a shell with the same menu as the output window.
+// TForm2, the input window: so far a shell with the same menu as the output
+// window. Switching between the windows is the Shell's.
 #pragma once
 
 #include "ui_velkan2_unit.h"
@@ -12,7 +13,11 @@ public:
     explicit TForm2(QWidget *parent = nullptr);
     ~TForm2() override;
 
-    Ui::TForm2 ui;
+signals:
+    // The menu command back to the output window.
+    void outputChosen();
+    // The window is closing; the program closes with it.
+    void closing();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -25,7 +30,6 @@ private:
     void Programminfos1Click();
     void Programmhilfe1Click();
     void cBrenkel1Click();
-};
 
-// The input window of the running program; set while it exists.
-extern TForm2 *Form2;
+    Ui::TForm2 ui;
+};

@@ -5,18 +5,28 @@
 // Every value that goes out (typed, stepped, a single bit, a run step) passes
 // through the value field's text and Ed_EingabeChange, which writes the port and
 // refreshes the status. Only start, close, "Alles an"/"Alles aus" and the random
-// run write the port directly.
+// run write the port directly. The runs are played by a RunPlayer from the run
+// table in runs.h.
 //
-// A run is one or two of the seven timers: the timer of the current phase steps
-// the field's text once per tick and, at the end of its range, hands over to the
-// other phase, wraps, or ends the run. The speed bar sets all seven intervals.
+// Key to the controls whose names say little:
+//   Label1     the port status, the byte read back from the port
+//   Label2     "OK" beside the status; never changes
+//   Label3     "Schnell", the fast end of the speed bar
+//   Label4     "Langsam", the slow end of the speed bar
+//   Label5     the caption "Portstatus"
+//   cBrenkel1  the menu command "Copyright"
+//   ScrollBar1 the speed bar; ProgressBar1 the value bar
+//   RadioGroup1 "Durchläufe", the runs; RadioGroup2 "Einzel Ausgabe", the bits
 #pragma once
 
-#include "toolkit/timer.h"
 #include "ui_velkan_unit.h"
 
 #include <QMainWindow>
-#include <array>
+#include <memory>
+
+namespace forms {
+class RunPlayer;
+}
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -28,14 +38,13 @@ public:
     // Reads the port and shows the byte in Label1.
     void UpdatePortstatus();
 
-    Ui::TForm1 ui;
-    toolkit::Timer Timer1{this};
-    toolkit::Timer Timer2{this};
-    toolkit::Timer Timer3{this};
-    toolkit::Timer Timer4{this};
-    toolkit::Timer Timer5{this};
-    toolkit::Timer Timer6{this};
-    toolkit::Timer Timer7{this};
+    // The check marks of "Einlesen" and "Ausgabe": which window is shown.
+    void setViewChecks(bool inputShown);
+
+signals:
+    // The menu commands that switch to the other window or back to this one.
+    void inputChosen();
+    void outputChosen();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -54,13 +63,6 @@ private:
     void Btn_StopClick();
     void Btn_weiterClick();
     void Btn_abbrechenClick();
-    void Timer1Timer();
-    void Timer2Timer();
-    void Timer3Timer();
-    void Timer4Timer();
-    void Timer5Timer();
-    void Timer6Timer();
-    void Timer7Timer();
 
     void ScrollBar1Change();
     void ScrollBar1KeyPress(QChar key);
@@ -71,21 +73,12 @@ private:
     void Programmhilfe1Click();
     void cBrenkel1Click();
 
-    // The cancel's steps after the field is set back to 0.
-    void restoreIdle();
-    // Runs a step of a run; where the port fails in it, the run stops as if
-    // cancelled before the error is shown, so that it opens one box only.
-    void stopRunOnPortFault(void (TForm1::*step)());
+    // The controls of the idle window, or of one with a run going.
+    void showRunning(bool running);
 
-    // The number in the field's text, and the field set to a new number.
-    [[nodiscard]] int fieldNumber() const;
     void setField(int number);
-    [[nodiscard]] std::array<toolkit::Timer *, 7> timers();
 
-    // The phase timer that "Stop" halted, for "Weiter" to start again.
-    toolkit::Timer *m_pausedPhase = nullptr;
+    Ui::TForm1 ui;
+    std::unique_ptr<forms::RunPlayer> m_runs;
     bool m_shownBefore = false;
 };
-
-// The output window of the running program; set while it exists.
-extern TForm1 *Form1;

@@ -88,13 +88,4 @@ void Application::handleException(const std::exception_ptr &error)
     showError(title(), message);
 }
 
-void guarded(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (...) {
-        Application::handleException(std::current_exception());
-    }
-}
-
 } // namespace toolkit

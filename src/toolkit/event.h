@@ -1,8 +1,13 @@
-// A component event: one handler, bound to a method of the window that owns the
-// component, as the windows were designed. Events raised by the tool's own code
-// (an assignment inside a handler) run the handler directly, so an exception
-// leaves the rest of the assigning handler undone; events from the event loop
-// (user input, timer ticks) end in the application's default exception handler.
+// Event<>: a component's event with one handler, a method of the window that
+// owns the component, and guarded(), the default exception handler's gate.
+//
+// Qt's signals do not fit the windows' rules: an exception must never cross
+// Qt's event loop, and a handler the tool's own code raises (a text assigned
+// inside a handler) must run at once, nested, with its exception reaching the
+// handler that assigned the text, which leaves the rest of that handler
+// undone. So an event raised by the tool's code runs its handler directly
+// (operator()), and one from the event loop (user input, timer ticks) goes
+// through dispatch(), which ends an exception in the default exception handler.
 #pragma once
 
 #include <functional>

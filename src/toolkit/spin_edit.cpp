@@ -46,7 +46,7 @@ SpinEdit::SpinEdit(QWidget *parent)
     });
 }
 
-void SpinEdit::setText(const QString &text)
+void SpinEdit::assign(const QString &text)
 {
     if (text == QLineEdit::text())
         return;
@@ -63,7 +63,7 @@ int SpinEdit::limited(long long value) const
     return static_cast<int>(std::clamp<long long>(value, m_minValue, m_maxValue));
 }
 
-void SpinEdit::setValue(int value) { setText(IntToStr(limited(value))); }
+void SpinEdit::setValue(int value) { assign(IntToStr(limited(value))); }
 
 void SpinEdit::stepUp() { setValue(limited(static_cast<long long>(value()) + 1)); }
 

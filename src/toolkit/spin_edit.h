@@ -29,9 +29,11 @@ class SpinEdit : public QLineEdit {
 public:
     explicit SpinEdit(QWidget *parent = nullptr);
 
-    // Hides QLineEdit::setText so that the tool's own assignments run onChange
-    // directly; a change made any other way is still caught, through textChanged.
-    void setText(const QString &text);
+    // The tool's own assignment of the text: onChange runs directly, so its
+    // exceptions reach the caller. A change made any other way (QLineEdit::setText
+    // included) is still caught, through textChanged, and ends in the default
+    // exception handler.
+    void assign(const QString &text);
 
     [[nodiscard]] int minValue() const { return m_minValue; }
     void setMinValue(int value) { m_minValue = value; }

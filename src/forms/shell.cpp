@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+#include "forms/shell.h"
+
+namespace forms {
+
+Shell::Shell()
+{
+    connect(&Form1, &TForm1::inputChosen, this, &Shell::showInput);
+    connect(&Form1, &TForm1::outputChosen, this, &Shell::showOutput);
+    connect(&Form2, &TForm2::outputChosen, this, &Shell::showOutput);
+    connect(&Form2, &TForm2::closing, &Form1, &QWidget::close);
+}
+
+// The output window hides with its timers still ticking.
+void Shell::showInput()
+{
+    Form1.setViewChecks(true);
+    Form1.hide();
+    Form2.show();
+}
+
+void Shell::showOutput()
+{
+    Form1.setViewChecks(false);
+    Form2.hide();
+    Form1.show();
+}
+
+} // namespace forms

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+#include "toolkit/event.h"
+
+#include "toolkit/application.h"
+
+namespace toolkit {
+
+void guarded(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (...) {
+        Application::handleException(std::current_exception());
+    }
+}
+
+} // namespace toolkit
