@@ -8,8 +8,10 @@
 //
 //   bench_soak [--minutes=N] [--modes=shown,hidden]
 #include "child_runs.h"
-#include "forms/velkan2_unit.h"
-#include "forms/velkan_unit.h"
+#include "forms/shell.h"
+#include "toolkit/radio_group.h"
+#include "toolkit/scroll_bar.h"
+#include "widgets.h"
 #include "port/port.h"
 #include "process_figures.h"
 #include "toolkit/application.h"
@@ -51,17 +53,17 @@ int soak(int argc, char **argv, const QString &mode, double minutes)
     CountingPort port;
     const port::ScopedBackend installed(port);
     toolkit::Application application(argc, argv);
-    TForm1 form1;
-    TForm2 form2;
+    forms::Shell windows;
+    TForm1 &form1 = windows.form1();
     form1.show();
     if (!QTest::qWaitForWindowExposed(&form1))
         return 1;
 
-    QRadioButton *item = form1.ui.RadioGroup1->button(3); // "Endlos Rauf/Runter"
+    QRadioButton *item = child<toolkit::RadioGroup>(form1, "RadioGroup1")->button(3); // "Endlos Rauf/Runter"
     QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
-    QTest::keyClick(form1.ui.ScrollBar1, 'A');
+    QTest::keyClick(child<toolkit::ScrollBar>(form1, "ScrollBar1"), 'A');
     if (mode == u"hidden")
-        form1.ui.Eingabe1->trigger(); // "Einlesen": the input window takes the output window's place
+        child<QAction>(form1, "Eingabe1")->trigger(); // "Einlesen": the input window takes the output window's place
 
     const long long writesAtStart = port.writes();
     const double cpuAtStart = cpuSeconds();

@@ -4,9 +4,11 @@
 // the CPU time per step. Each stage runs in a process of its own, all at once.
 //
 //   bench_timing [--steps=N] [--stages=1,6,11,A]
-#include "forms/velkan2_unit.h"
 #include "child_runs.h"
-#include "forms/velkan_unit.h"
+#include "forms/shell.h"
+#include "toolkit/radio_group.h"
+#include "toolkit/scroll_bar.h"
+#include "widgets.h"
 #include "port/port.h"
 #include "process_figures.h"
 #include "timestamp_port.h"
@@ -30,26 +32,26 @@ int runStage(int argc, char **argv, const QString &stage, int steps)
     TimestampPort port;
     const port::ScopedBackend installed(port);
     toolkit::Application application(argc, argv);
-    TForm1 form1;
-    TForm2 form2;
+    forms::Shell windows;
+    TForm1 &form1 = windows.form1();
     form1.show();
     if (!QTest::qWaitForWindowExposed(&form1))
         return 1;
 
-    QRadioButton *item = form1.ui.RadioGroup1->button(3); // "Endlos Rauf/Runter"
+    QRadioButton *item = child<toolkit::RadioGroup>(form1, "RadioGroup1")->button(3); // "Endlos Rauf/Runter"
     QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
 
     int interval = 600;
     const double cpuBefore = cpuSeconds();
     port.startRecording();
     if (stage == u"A") {
-        QTest::keyClick(form1.ui.ScrollBar1, 'A');
+        QTest::keyClick(child<toolkit::ScrollBar>(form1, "ScrollBar1"), 'A');
         interval = 5;
     } else {
         const int position = stage.toInt();
-        QTest::keyClick(form1.ui.ScrollBar1, Qt::Key_Home);
+        QTest::keyClick(child<toolkit::ScrollBar>(form1, "ScrollBar1"), Qt::Key_Home);
         for (int i = 1; i < position; ++i)
-            QTest::keyClick(form1.ui.ScrollBar1, Qt::Key_Right);
+            QTest::keyClick(child<toolkit::ScrollBar>(form1, "ScrollBar1"), Qt::Key_Right);
         interval = kSpeeds[position - 1];
     }
     // The last key restarted the period: the schedule starts now. Writes made

@@ -4,8 +4,7 @@
 // painted prints "shown <peak memory in KiB>" and ends.
 //
 //   startup_probe velkan|bare
-#include "forms/velkan2_unit.h"
-#include "forms/velkan_unit.h"
+#include "forms/shell.h"
 #include "port/port.h"
 #include "process_figures.h"
 #include "port/simulated_port.h"
@@ -52,8 +51,8 @@ int runVelkan(int argc, char **argv)
     port::SimulatedPort simulated;
     const port::ScopedBackend installed(simulated);
     toolkit::Application application(argc, argv);
-    TForm1 form1;
-    TForm2 form2;
+    forms::Shell windows;
+    TForm1 &form1 = windows.form1();
     application.setMainWindow(&form1);
     const toolkit::Termination termination(application);
     ShownReporter reporter;

@@ -17,8 +17,8 @@ struct Marks {
 
 Marks marks(Windows &w)
 {
-    return {w.ui.Eingabe1->isChecked(), w.ui.Ausgabe1->isChecked(), w.form2.ui.Eingabe1->isChecked(),
-            w.form2.ui.Ausgabe1->isChecked()};
+    return {w.ui.Eingabe1->isChecked(), w.ui.Ausgabe1->isChecked(), w.ui2.Eingabe1->isChecked(),
+            w.ui2.Ausgabe1->isChecked()};
 }
 
 // Opens the menu of the window's menu bar and chooses the item, as a user does.
@@ -58,7 +58,7 @@ void TestMenus::switching()
     QCOMPARE(marks(w), (Marks{true, false, true, false}));
 
     QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
-    choose(w.form2, w.form2.ui.Velkan, w.form2.ui.Ausgabe1);
+    choose(w.form2, w.ui2.Velkan, w.ui2.Ausgabe1);
     QVERIFY(w.form1.isVisible());
     QVERIFY(!w.form2.isVisible());
     // Only the output window's marks follow; the input window's stay as created.
@@ -81,8 +81,8 @@ void TestMenus::inputsEinlesenChangesNothing()
     QVERIFY(w.ready());
     choose(w.form1, w.ui.Velkan, w.ui.Eingabe1);
     QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
-    choose(w.form2, w.form2.ui.Velkan, w.form2.ui.Eingabe1);
-    choose(w.form2, w.form2.ui.Velkan, w.form2.ui.Eingabe1);
+    choose(w.form2, w.ui2.Velkan, w.ui2.Eingabe1);
+    choose(w.form2, w.ui2.Velkan, w.ui2.Eingabe1);
     QVERIFY(w.form2.isVisible());
     QVERIFY(!w.form1.isVisible());
     QCOMPARE(marks(w), (Marks{true, false, true, false}));

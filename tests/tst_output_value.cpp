@@ -42,7 +42,7 @@ void TestOutputValue::startClearsThePortAndFocusesTheField()
     QCOMPARE(w.ui.Label1->text(), QStringLiteral("0"));
     QVERIFY(w.ui.Ausgabe1->isChecked());
     QVERIFY(!w.ui.Eingabe1->isChecked());
-    QVERIFY(w.form2.ui.Eingabe1->isChecked());
+    QVERIFY(w.ui2.Eingabe1->isChecked());
     QVERIFY(!w.form2.isVisible());
     QVERIFY(w.ui.Ed_Eingabe->hasFocus());
     QCOMPARE(w.ui.Ed_Eingabe->selectedText(), QStringLiteral("0"));
@@ -176,7 +176,7 @@ void TestOutputValue::spinSteps()
     QFETCH(Writes, writes);
     Windows w;
     QVERIFY(w.ready());
-    w.ui.Ed_Eingabe->setText(start);
+    w.ui.Ed_Eingabe->assign(start);
     w.port.clear();
     QTest::mouseClick(up ? w.ui.Ed_Eingabe->upButton() : w.ui.Ed_Eingabe->downButton(), Qt::LeftButton);
     QCOMPARE(w.port.writes(), writes);
@@ -240,7 +240,7 @@ void TestOutputValue::singleBitEqualToFieldWritesNothing()
     QCOMPARE(w.ui.Label1->text(), QStringLiteral("0"));
 
     // The selected item chosen again after the field changed: no click either.
-    w.ui.Ed_Eingabe->setText(QStringLiteral("3"));
+    w.ui.Ed_Eingabe->assign(QStringLiteral("3"));
     w.port.clear();
     chooseItem(w.ui.RadioGroup2, 7);
     QCOMPARE(w.port.writes(), Writes{});

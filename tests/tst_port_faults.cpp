@@ -136,8 +136,8 @@ void TestPortFaults::faultAtCreationAndClose()
     const port::ScopedBackend installed(failing);
     MessageBoxWatcher boxes;
     {
-        TForm1 form1;
-        TForm2 form2;
+        forms::Shell windows;
+        TForm1 &form1 = windows.form1();
         QCOMPARE(boxes.boxes().size(), 1);
         QCOMPARE(boxes.boxes().front().text, kWriteFault);
         form1.show();

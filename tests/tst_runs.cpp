@@ -14,7 +14,7 @@ using Writes = QList<std::int32_t>;
 
 namespace {
 
-enum RunItem { Up = 0, UpDown = 1, EndlessUp = 2, EndlessUpDown = 3, Random = 4 };
+using enum forms::Run;
 
 Writes range(int from, int to)
 {
@@ -24,20 +24,14 @@ Writes range(int from, int to)
     return values;
 }
 
-void chooseRun(Windows &w, int item) { chooseItem(w.ui.RadioGroup1, item); }
+void chooseRun(Windows &w, forms::Run run) { chooseItem(w.ui.RadioGroup1, static_cast<int>(run)); }
 
 void fast(Windows &w) { QTest::keyClick(w.ui.ScrollBar1, 'A'); }
-
-std::array<toolkit::Timer *, 7> timers(TForm1 &form)
-{
-    return {&form.Timer1, &form.Timer2, &form.Timer3, &form.Timer4,
-            &form.Timer5, &form.Timer6, &form.Timer7};
-}
 
 QList<int> intervals(TForm1 &form)
 {
     QList<int> values;
-    for (toolkit::Timer *timer : timers(form))
+    for (toolkit::Timer *timer : timersOf(form))
         values.append(timer->interval());
     return values;
 }
@@ -102,7 +96,7 @@ void TestRuns::upEndsWithItsBox()
     bool timerOffAtBox = false;
     std::int32_t portAtBox = -1;
     w.boxes.whenShown = [&](const MessageBoxWatcher::Box &) {
-        timerOffAtBox = !w.form1.Timer1.enabled();
+        timerOffAtBox = !w.timers[0]->enabled();
         portAtBox = w.port.registerValue();
     };
     chooseRun(w, Up);
@@ -128,7 +122,7 @@ void TestRuns::upDownCountsUpAndDownOnce()
     w.port.clear();
     bool timersOffAtBox = false;
     w.boxes.whenShown = [&](const MessageBoxWatcher::Box &) {
-        timersOffAtBox = !w.form1.Timer2.enabled() && !w.form1.Timer5.enabled();
+        timersOffAtBox = !w.timers[1]->enabled() && !w.timers[4]->enabled();
     };
     chooseRun(w, UpDown);
     fast(w);
@@ -168,7 +162,7 @@ void TestRuns::endlessUpDownTurnsAtBothEnds()
     QVERIFY(w.ready());
     w.port.clear();
     chooseRun(w, EndlessUpDown);
-    QCOMPARE(w.form1.Timer6.interval(), 600); // both phases at the bar's speed
+    QCOMPARE(w.timers[5]->interval(), 600); // both phases at the bar's speed
     fast(w);
     QVERIFY(waitFor([&] { return writesAfter(w.port.writes(), 255, 2).size() >= 2; }, 30000));
     QTest::mouseClick(w.ui.Btn_abbrechen, Qt::LeftButton);
@@ -217,28 +211,28 @@ void TestRuns::randomDrawsBelow255ThroughBothRoads()
 
 void TestRuns::stopAndContinue_data()
 {
-    QTest::addColumn<int>("run");
+    QTest::addColumn<forms::Run>("run");
     QTest::addColumn<int>("pauseAt");    // pause after this value was written ...
     QTest::addColumn<int>("occurrence"); // ... for the n-th time
     QTest::addColumn<Writes>("next");    // the first writes after "Weiter"
 
-    QTest::newRow("Rauf") << int(Up) << 100 << 1 << Writes{101, 102};
-    QTest::newRow("Rauf/Runter on its way up") << int(UpDown) << 100 << 1 << Writes{101, 102};
-    QTest::newRow("Rauf/Runter on its way down goes on down") << int(UpDown) << 200 << 2 << Writes{199, 198};
+    QTest::newRow("Rauf") << Up << 100 << 1 << Writes{101, 102};
+    QTest::newRow("Rauf/Runter on its way up") << UpDown << 100 << 1 << Writes{101, 102};
+    QTest::newRow("Rauf/Runter on its way down goes on down") << UpDown << 200 << 2 << Writes{199, 198};
     QTest::newRow("Rauf/Runter right after its turn goes down from 255")
-        << int(UpDown) << 255 << 1 << Writes{254, 253};
-    QTest::newRow("Endlos Rauf") << int(EndlessUp) << 100 << 1 << Writes{101, 102};
-    QTest::newRow("Endlos Rauf/Runter on its way up") << int(EndlessUpDown) << 100 << 1 << Writes{101, 102};
-    QTest::newRow("Endlos Rauf/Runter on its way down") << int(EndlessUpDown) << 200 << 2 << Writes{199, 198};
+        << UpDown << 255 << 1 << Writes{254, 253};
+    QTest::newRow("Endlos Rauf") << EndlessUp << 100 << 1 << Writes{101, 102};
+    QTest::newRow("Endlos Rauf/Runter on its way up") << EndlessUpDown << 100 << 1 << Writes{101, 102};
+    QTest::newRow("Endlos Rauf/Runter on its way down") << EndlessUpDown << 200 << 2 << Writes{199, 198};
     QTest::newRow("Endlos Rauf/Runter right after its top turn")
-        << int(EndlessUpDown) << 255 << 1 << Writes{254, 253};
+        << EndlessUpDown << 255 << 1 << Writes{254, 253};
     QTest::newRow("Endlos Rauf/Runter right after its bottom turn")
-        << int(EndlessUpDown) << 0 << 1 << Writes{1, 2};
+        << EndlessUpDown << 0 << 1 << Writes{1, 2};
 }
 
 void TestRuns::stopAndContinue()
 {
-    QFETCH(int, run);
+    QFETCH(forms::Run, run);
     QFETCH(int, pauseAt);
     QFETCH(int, occurrence);
     QFETCH(Writes, next);
@@ -298,18 +292,18 @@ void TestRuns::stopAndContinueRandom()
 
 void TestRuns::cancel_data()
 {
-    QTest::addColumn<int>("run");
+    QTest::addColumn<forms::Run>("run");
     QTest::addColumn<bool>("paused");
     QTest::addColumn<int>("speedKey");
-    QTest::newRow("Rauf while running") << int(Up) << false << 0;
-    QTest::newRow("Rauf/Runter while paused") << int(UpDown) << true << 0;
-    QTest::newRow("Endlos Rauf/Runter after moving the bar") << int(EndlessUpDown) << false << int(Qt::Key_End);
-    QTest::newRow("Zufall while paused after moving the bar") << int(Random) << true << int(Qt::Key_End);
+    QTest::newRow("Rauf while running") << Up << false << 0;
+    QTest::newRow("Rauf/Runter while paused") << UpDown << true << 0;
+    QTest::newRow("Endlos Rauf/Runter after moving the bar") << EndlessUpDown << false << int(Qt::Key_End);
+    QTest::newRow("Zufall while paused after moving the bar") << Random << true << int(Qt::Key_End);
 }
 
 void TestRuns::cancel()
 {
-    QFETCH(int, run);
+    QFETCH(forms::Run, run);
     QFETCH(bool, paused);
     QFETCH(int, speedKey);
     Windows w;
@@ -384,7 +378,7 @@ void TestRuns::speedTable()
     QCOMPARE(w.ui.ScrollBar1->position(), position);
     QCOMPARE(intervals(w.form1), QList<int>(7, interval));
     // The running timer started its new period at once.
-    QVERIFY(w.form1.Timer4.remainingTime() <= interval);
+    QVERIFY(w.timers[3]->remainingTime() <= interval);
     QTest::mouseClick(w.ui.Btn_abbrechen, Qt::LeftButton);
     QCOMPARE(intervals(w.form1), QList<int>(7, 600));
 }
@@ -398,7 +392,7 @@ void TestRuns::speedBarByMouse()
     // A click on the right arrow is one position faster.
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 4, bar->height() / 2));
     QCOMPARE(bar->position(), 7);
-    QCOMPARE(w.form1.Timer1.interval(), 370);
+    QCOMPARE(w.timers[0]->interval(), 370);
 
     // Dragging the thumb to the left end passes the stages on the way.
     QStyleOptionSlider option;
@@ -457,13 +451,13 @@ void TestRuns::fastIntervalsAfterCancelAndRestart()
     QCOMPARE(intervals(w.form1), (QList<int>{5, 5, 5, 5, 5, 5, 1000}));
 
     chooseRun(w, EndlessUpDown);
-    QCOMPARE(w.form1.Timer4.interval(), 600);
-    QCOMPARE(w.form1.Timer6.interval(), 600);
+    QCOMPARE(w.timers[3]->interval(), 600);
+    QCOMPARE(w.timers[5]->interval(), 600);
     QTest::mouseClick(w.ui.Btn_abbrechen, Qt::LeftButton);
 
     chooseRun(w, UpDown);
-    QCOMPARE(w.form1.Timer2.interval(), 600);
-    QCOMPARE(w.form1.Timer5.interval(), 600);
+    QCOMPARE(w.timers[1]->interval(), 600);
+    QCOMPARE(w.timers[4]->interval(), 600);
 }
 
 VELKAN_TEST_MAIN(TestRuns)

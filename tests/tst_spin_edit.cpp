@@ -30,7 +30,7 @@ struct Fixture {
         field->setMinValue(0);
         field->setMaxValue(255);
         field->setMaxLength(3);
-        field->setText(QStringLiteral("0"));
+        field->assign(QStringLiteral("0"));
         field->onChange.connect(this, &Fixture::changed);
         window.show();
         window.activateWindow();
@@ -87,7 +87,7 @@ void TestSpinEdit::step()
 
     Fixture f;
     QVERIFY(f.ready());
-    f.field->setText(start);
+    f.field->assign(start);
     f.changes.clear();
     if (how == u"up button")
         QTest::mouseClick(f.field->upButton(), Qt::LeftButton);
@@ -127,14 +127,14 @@ void TestSpinEdit::changeEventOncePerRealChange()
 {
     Fixture f;
     QVERIFY(f.ready());
-    f.field->setText(QStringLiteral("0"));
+    f.field->assign(QStringLiteral("0"));
     QCOMPARE(f.changes.size(), 0);
-    f.field->setText(QStringLiteral("7"));
+    f.field->assign(QStringLiteral("7"));
     QCOMPARE(f.changes, QStringList{QStringLiteral("7")});
 
     f.field->setEnabled(false);
-    f.field->setText(QStringLiteral("8"));
-    f.field->setText(QStringLiteral("8"));
+    f.field->assign(QStringLiteral("8"));
+    f.field->assign(QStringLiteral("8"));
     QCOMPARE(f.changes, (QStringList{QStringLiteral("7"), QStringLiteral("8")}));
 
     // A change by the base class's own setter is caught too.
@@ -226,7 +226,7 @@ void TestSpinEdit::leavingLimitsTheNumber()
     Fixture f;
     QVERIFY(f.ready());
     f.field->setMaxLength(4);
-    f.field->setText(text);
+    f.field->assign(text);
     f.changes.clear();
     QTest::keyClick(f.field, Qt::Key_Tab);
     QVERIFY(f.other->hasFocus());
@@ -238,7 +238,7 @@ void TestSpinEdit::losingTheWindowOrOpeningAMenuKeepsTheText()
 {
     Fixture f;
     QVERIFY(f.ready());
-    f.field->setText(QStringLiteral("999"));
+    f.field->assign(QStringLiteral("999"));
 
     QMenu menu;
     menu.addAction(QStringLiteral("Eintrag"));
