@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
+//
+// The runs played tick by tick from the run table.
 #include "forms/run_player.h"
 
 #include "port/port.h"

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
+//
+// Switching between the two windows.
 #include "forms/shell.h"
 
 namespace forms {

@@ -1,3 +1,4 @@
+// The application object: title, fonts, icon, default exception handler.
 #include "toolkit/application.h"
 
 #include "toolkit/errors.h"
@@ -14,8 +15,8 @@ namespace toolkit {
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
-    // The windows name fonts of the desktop they were drawn on; where those are
-    // missing, faces of about the same width keep every text inside its control.
+    // The forms name Windows desktop fonts, which Linux rarely has; faces of
+    // about the same width keep every text inside its control.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
                                 QStringLiteral("DejaVu Sans")});

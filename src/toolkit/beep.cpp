@@ -1,3 +1,4 @@
+// The warning sound of a refused key.
 #include "toolkit/beep.h"
 
 #include <QApplication>

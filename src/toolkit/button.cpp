@@ -1,3 +1,4 @@
+// The push button and its click event.
 #include "toolkit/button.h"
 
 namespace toolkit {

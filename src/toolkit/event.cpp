@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
+//
+// guarded(): the gate to the default exception handler.
 #include "toolkit/event.h"
 
 #include "toolkit/application.h"

@@ -1,3 +1,4 @@
+// Check marks that only handlers set.
 #include "toolkit/menu.h"
 
 #include <QAction>

@@ -1,5 +1,6 @@
-// Menu items whose check marks change only when a handler sets them, as the
-// windows expect; by itself a checkable QAction flips its mark on every choice.
+// Menu items whose check marks change only when a handler sets them: the mark
+// shows which window is shown, which only the switching handler knows, while by
+// itself a checkable QAction flips its mark on every choice.
 #pragma once
 
 class QWidget;

@@ -1,3 +1,4 @@
+// The information and error boxes.
 #include "toolkit/message_box.h"
 
 #include <QMessageBox>

@@ -1,3 +1,4 @@
+// The radio group: its items, columns and click rules.
 #include "toolkit/radio_group.h"
 
 #include <QEvent>

@@ -1,3 +1,4 @@
+// The pseudo-random generator and its seeding from the clock.
 #include "toolkit/random.h"
 
 #include <QDateTime>

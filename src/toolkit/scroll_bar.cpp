@@ -1,3 +1,4 @@
+// The scroll bar: its position, keys and events.
 #include "toolkit/scroll_bar.h"
 
 #include <QKeyEvent>

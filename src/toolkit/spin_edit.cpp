@@ -1,3 +1,4 @@
+// The spin field: assignment, steps, typing and focus rules.
 #include "toolkit/spin_edit.h"
 
 #include "toolkit/beep.h"

@@ -1,3 +1,4 @@
+// Text to whole number and back.
 #include "toolkit/str_to_int.h"
 
 #include "toolkit/errors.h"

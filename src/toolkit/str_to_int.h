@@ -1,4 +1,4 @@
-// Text to whole number, as the windows expect it: optional leading blanks, then
+// Text to whole number, the one rule for every field: optional leading blanks, then
 // an optional sign and decimal digits, or a hexadecimal number introduced by
 // "$", "x", "X", "0x" or "0X" (no sign). Nothing may follow, and the result must
 // fit a 32-bit signed integer.

@@ -1,3 +1,4 @@
+// Records and closes the boxes the tool opens.
 #include "message_box_watcher.h"
 
 #include <QAbstractButton>

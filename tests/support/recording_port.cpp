@@ -1,3 +1,4 @@
+// The recording port backend of the tests.
 #include "recording_port.h"
 
 void RecordingPort::out(int port, std::int32_t value)
