@@ -1,23 +1,34 @@
 # The Debian package, built with `cpack -G DEB` in the build folder from the
-# install rules: the program, its icon, desktop entry and manual page under /usr.
-# The library dependencies are found by dpkg-shlibdeps from the binary.
+# install rules: the program, its icon, desktop entry, AppStream entry, manual
+# pages and doc files under /usr. The library dependencies are found by
+# dpkg-shlibdeps from the binary.
 
 set(CPACK_PACKAGE_NAME velkan)
-set(CPACK_PACKAGE_VENDOR "Velkan")
-set(CPACK_PACKAGE_CONTACT "Velkan-Entwickler <velkan@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ein Byte über das Datenregister des Parallelports ausgeben")
-set(CPACK_PACKAGE_DESCRIPTION [[Velkan legt ein Byte auf das Datenregister des ersten Parallelports: durch
-Eingabe einer Dezimalzahl, mit einem Spin-Feld, durch Wahl eines einzelnen
-Bits, mit „Alles an“ und „Alles aus“ oder durch automatische Durchläufe.
-Nach jedem Schreiben zeigt es das zurückgelesene Byte als Portstatus. Ohne
-Parallelport arbeitet es mit einem simulierten Datenregister.]])
+set(CPACK_PACKAGE_VENDOR "The Velkan developers")
+set(CPACK_PACKAGE_CONTACT "The Velkan developers <velkan@example.org>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "put a byte on the data register of the parallel port")
+set(CPACK_PACKAGE_DESCRIPTION [[Velkan drives the eight data lines of a PC parallel port, for LEDs, relays
+and other simple circuits. A byte is typed or stepped in a number field,
+chosen as a single bit, switched all on or all off, or put out by automatic
+runs at an adjustable speed. After each write it shows the byte read back
+from the port as the port status.
+.
+The port is reached through the Linux ppdev driver; without a parallel port
+the tool works on a simulated data register. The user interface is German.]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The fonts the windows' layout is measured with, and Qt's own texts (the
+# buttons of the message boxes) in German.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-urw-base35, qt6-translations-l10n")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The folders the package creates belong to root and are not group-writable.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -12,7 +12,7 @@ build_packages=(
 # shellcheck disable=SC2034
 test_packages=(
     xvfb xauth xdotool openbox imagemagick x11-utils
-    dpkg-dev desktop-file-utils man-db groff-base
+    dpkg-dev desktop-file-utils man-db groff-base lintian appstream
     clang libclang-rt-14-dev
 )
 
