@@ -1,28 +1,10 @@
 // Parsing the command line, and the help text.
 #include "options.h"
 
-#include <algorithm>
-#include <array>
+#include <cstdio>
 #include <string_view>
 
 namespace {
-
-// Qt's own options (QGuiApplication, QApplication, xcb), with one dash or two.
-constexpr std::array<std::string_view, 13> kQtOptionsWithValue{
-    "platform",     "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
-    "qwindowicon",  "qwindowtitle",       "display",       "geometry", "style",
-    "stylesheet",   "session",            "qmljsdebugger"};
-constexpr std::array<std::string_view, 5> kQtFlags{"reverse", "widgetcount", "nograb", "dograb",
-                                                   "sync"};
-// The few that Qt also reads as name=value; it drops "-platform=offscreen" unread.
-constexpr std::array<std::string_view, 3> kQtOptionsWithInlineValue{"style", "stylesheet",
-                                                                    "qmljsdebugger"};
-
-template <std::size_t N>
-bool contains(const std::array<std::string_view, N> &names, std::string_view name)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 bool validPortSetting(const std::string &value)
 {
@@ -37,70 +19,107 @@ Options error(std::string text)
     return options;
 }
 
+Options::Action helpOrVersion(std::string_view argument)
+{
+    if (argument == "--help" || argument == "-h")
+        return Options::Action::Help;
+    if (argument == "--version")
+        return Options::Action::Version;
+    return Options::Action::Run;
+}
+
+// An option Qt did not take, written as -name=value: Qt reads its options only
+// with the value apart, so say so.
+std::string unknownOption(const std::string &argument)
+{
+    std::string text = "unbekannte Option '" + argument + "'";
+    const auto equals = argument.find('=');
+    if (equals != std::string::npos && argument.rfind("--port=", 0) != 0 &&
+        argument.rfind("--trace=", 0) != 0) {
+        const std::string name = argument.substr(argument.find_first_not_of('-'),
+                                                 equals - argument.find_first_not_of('-'));
+        text += "; Optionen von Qt nehmen ihren Wert getrennt, etwa -" + name + " " +
+                argument.substr(equals + 1);
+    }
+    return text;
+}
+
 } // namespace
+
+Options earlyOptions(const std::vector<std::string> &arguments)
+{
+    Options options;
+    for (const std::string &argument : arguments)
+        if (const Options::Action action = helpOrVersion(argument); action != Options::Action::Run) {
+            options.action = action;
+            break;
+        }
+    return options;
+}
 
 Options parseOptions(const std::vector<std::string> &arguments)
 {
     Options options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string &argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
-            options.action = Options::Action::Help;
-            return options;
-        }
-        if (argument == "--version") {
-            options.action = Options::Action::Version;
+        if (const Options::Action action = helpOrVersion(argument); action != Options::Action::Run) {
+            options.action = action;
             return options;
         }
         if (argument == "--trace") {
             options.trace = true;
             continue;
         }
-        if (argument.rfind("--port=", 0) == 0) {
-            options.port = argument.substr(7);
+        const bool inlineValue = argument.rfind("--port=", 0) == 0;
+        if (inlineValue || argument == "--port") {
+            if (!inlineValue && i + 1 == arguments.size())
+                return error("--port braucht einen Wert: auto, sim oder ein Gerät wie /dev/parport0");
+            options.port = inlineValue ? argument.substr(7) : arguments[++i];
             if (!validPortSetting(options.port))
                 return error("unbekannter Port '" + options.port +
                              "': erlaubt sind auto, sim oder ein Gerät wie /dev/parport0");
             continue;
         }
-        if (argument == "--port")
-            return error("--port braucht einen Wert: --port=auto, --port=sim oder --port=/dev/parportN");
-
-        // Qt's options pass; Qt takes them out of the command line itself.
-        std::string_view name = argument;
-        if (name.rfind("--", 0) == 0)
-            name.remove_prefix(2);
-        else if (name.rfind('-', 0) == 0)
-            name.remove_prefix(1);
-        else
-            return error("unerwartetes Argument '" + argument + "'");
-        const auto equals = name.find('=');
-        const bool inlineValue = equals != std::string_view::npos;
-        name = name.substr(0, equals);
-        if (contains(kQtFlags, name) || (contains(kQtOptionsWithInlineValue, name) && inlineValue))
-            continue;
-        if (contains(kQtOptionsWithValue, name) && inlineValue)
-            return error("'" + argument + "': Qt erwartet den Wert getrennt, etwa -" +
-                         std::string(name) + " " + argument.substr(argument.find('=') + 1));
-        if (contains(kQtOptionsWithValue, name) && i + 1 < arguments.size()) {
-            ++i;
-            continue;
-        }
-        return error("unbekannte Option '" + argument + "'");
+        if (argument.rfind('-', 0) == 0)
+            return error(unknownOption(argument));
+        return error("unerwartetes Argument '" + argument + "'");
     }
     return options;
 }
 
 std::string helpText()
 {
-    return "Aufruf: velkan [OPTION]...\n"
+    return "Aufruf: velkan [OPTION]... [QT-OPTION]...\n"
            "Gibt ein Byte über das Datenregister des Parallelports aus.\n"
            "\n"
            "  --port=auto        den ersten Port /dev/parportN, der sich belegen lässt,\n"
            "                     sonst den simulierten Port (Voreinstellung)\n"
            "  --port=sim         den simulierten Port\n"
            "  --port=/dev/parportN  genau dieses Gerät, sonst Abbruch\n"
+           "  --port WERT        dasselbe wie --port=WERT\n"
            "  --trace            jeden Portzugriff auf der Standardausgabe zeigen\n"
-           "  --help             diese Hilfe zeigen\n"
-           "  --version          die Version zeigen\n";
+           "  -h, --help         diese Hilfe zeigen\n"
+           "  --version          die Version zeigen\n"
+           "\n"
+           "Die Optionen von Qt gehen an Qt, etwa -platform NAME, -style STIL, -reverse,\n"
+           "mit der Plattform xcb auch -display ANZEIGE, -name NAME, -title TITEL und\n"
+           "-geometry GEOMETRIE.\n";
+}
+
+std::optional<int> answerAtOnce(const Options &options)
+{
+    switch (options.action) {
+    case Options::Action::Help:
+        std::fputs(helpText().c_str(), stdout);
+        return 0;
+    case Options::Action::Version:
+        std::printf("velkan %s\n", VELKAN_VERSION);
+        return 0;
+    case Options::Action::Error:
+        std::fprintf(stderr, "%s\n", options.error.c_str());
+        return 2;
+    case Options::Action::Run:
+        break;
+    }
+    return std::nullopt;
 }

@@ -1,7 +1,8 @@
-// The command line: --port=auto|sim|DEVICE, --trace, --help, --version.
-// Qt's own options are left for Qt.
+// The command line: --port=auto|sim|DEVICE (or --port VALUE), --trace,
+// -h/--help, --version. Qt takes its own options out first; what is left is ours.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,15 @@ struct Options {
     std::string error; // one line for standard error when action is Error
 };
 
-// `arguments` without the program name.
+// The arguments Qt has left, without the program name.
 [[nodiscard]] Options parseOptions(const std::vector<std::string> &arguments);
 
+// The action Help or Version when an argument asks for either, else Run. It is
+// answered before Qt starts, so that neither needs a display.
+[[nodiscard]] Options earlyOptions(const std::vector<std::string> &arguments);
+
 [[nodiscard]] std::string helpText();
+
+// Prints the help or the version on standard output, or the error on standard
+// error; the exit status for these, none for Run.
+[[nodiscard]] std::optional<int> answerAtOnce(const Options &options);

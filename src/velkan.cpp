@@ -4,6 +4,7 @@
 #include "port/port.h"
 #include "port/port_choice.h"
 #include "port/tracing_port.h"
+#include "start.h"
 #include "toolkit/application.h"
 #include "toolkit/termination.h"
 
@@ -14,20 +15,14 @@ int main(int argc, char **argv)
 {
     const auto start = port::TracingPort::Clock::now();
 
-    const Options options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    switch (options.action) {
-    case Options::Action::Help:
-        std::fputs(helpText().c_str(), stdout);
-        return 0;
-    case Options::Action::Version:
-        std::printf("velkan %s\n", VELKAN_VERSION);
-        return 0;
-    case Options::Action::Error:
-        std::fprintf(stderr, "%s\n", options.error.c_str());
-        return 2;
-    case Options::Action::Run:
-        break;
-    }
+    // Help and version need no display; the rest is read once Qt has taken
+    // its own options out of argv.
+    if (const auto status = answerAtOnce(earlyOptions(argumentsOf(argc, argv))))
+        return *status;
+    const std::unique_ptr<toolkit::Application> application = startApplication(argc, argv);
+    const Options options = parseOptions(argumentsOf(argc, argv));
+    if (const auto status = answerAtOnce(options))
+        return *status;
 
     port::PortChoice choice = port::choosePort(options.port);
     std::fprintf(stderr, "%s\n", choice.message.c_str());
@@ -38,10 +33,10 @@ int main(int argc, char **argv)
         tracing = std::make_unique<port::TracingPort>(*choice.backend, stdout, start);
     const port::ScopedBackend installed(tracing ? *tracing : *choice.backend);
 
-    toolkit::Application application(argc, argv);
     forms::Shell windows;
-    application.setMainWindow(&windows.form1());
-    const toolkit::Termination termination(application);
+    application->setMainWindow(&windows.form1());
+    const toolkit::Termination termination(*application);
+    announcePort(choice, windows.form1());
     windows.form1().show();
-    return application.exec();
+    return application->exec();
 }

@@ -1,5 +1,6 @@
-// The command line: which argument lists run the tool, ask for help or the
-// version, or are refused with one line, and which options are left for Qt.
+// The command line: which argument lists (what Qt left of them) run the tool,
+// ask for help or the version, or are refused with one line; and which ask for
+// help or the version before Qt has started.
 #include "options.h"
 
 #include <QTest>
@@ -12,6 +13,8 @@ class TestOptions : public QObject {
 private slots:
     void parse_data();
     void parse();
+    void early_data();
+    void early();
     void helpNamesEveryOption();
 };
 
@@ -42,8 +45,15 @@ void TestOptions::parse_data()
                                    << "unbekannter Port";
     QTest::newRow("--port without value") << QStringList{"--port"} << A::Error << "" << false
                                           << "--port braucht einen Wert";
-    QTest::newRow("--port with the value apart") << QStringList{"--port", "sim"} << A::Error << ""
-                                                 << false << "--port braucht einen Wert";
+    QTest::newRow("--port with the value apart") << QStringList{"--port", "sim"} << A::Run << "sim"
+                                                 << false << "";
+    QTest::newRow("--port with a device apart, then --trace")
+        << QStringList{"--port", "/dev/parport1", "--trace"} << A::Run << "/dev/parport1" << true
+        << "";
+    QTest::newRow("--port with a bad value apart") << QStringList{"--port", "bogus"} << A::Error
+                                                   << "" << false << "'bogus'";
+    QTest::newRow("--port takes no option as its value")
+        << QStringList{"--port", "--trace"} << A::Error << "" << false << "'--trace'";
     QTest::newRow("unknown --foo") << QStringList{"--foo"} << A::Error << "" << false << "'--foo'";
     QTest::newRow("--trace with a value") << QStringList{"--trace=1"} << A::Error << "" << false
                                           << "'--trace=1'";
@@ -51,24 +61,15 @@ void TestOptions::parse_data()
                                       << "'stray'";
     QTest::newRow("error after good options") << QStringList{"--port=sim", "--trace", "--foo"}
                                               << A::Error << "" << false << "'--foo'";
-    QTest::newRow("Qt option without its value") << QStringList{"-platform"} << A::Error << ""
-                                                  << false << "'-platform'";
 
-    QTest::newRow("Qt's -platform offscreen")
-        << QStringList{"-platform", "offscreen"} << A::Run << "auto" << false << "";
-    QTest::newRow("Qt's --platform offscreen")
-        << QStringList{"--platform", "offscreen"} << A::Run << "auto" << false << "";
-    // Qt reads -platform only with its value apart and would drop this one unread.
-    QTest::newRow("--platform=offscreen is refused")
+    // Qt has taken its own options out before; what it left is not ours.
+    QTest::newRow("an option Qt left") << QStringList{"-platform"} << A::Error << ""
+                                       << false << "'-platform'";
+    QTest::newRow("Qt left -style Fusion") << QStringList{"-style", "Fusion"} << A::Error << ""
+                                           << false << "'-style'";
+    // Qt reads its options only with the value apart, so the error shows that form.
+    QTest::newRow("--platform=offscreen is refused with a hint")
         << QStringList{"--platform=offscreen"} << A::Error << "" << false << "-platform offscreen";
-    QTest::newRow("Qt's -style=Fusion") << QStringList{"-style=Fusion"} << A::Run << "auto" << false
-                                        << "";
-    QTest::newRow("Qt's -style Fusion with our options")
-        << QStringList{"-style", "Fusion", "--port=sim", "--trace"} << A::Run << "sim" << true << "";
-    QTest::newRow("Qt's flag -reverse") << QStringList{"-reverse"} << A::Run << "auto" << false
-                                        << "";
-    QTest::newRow("a Qt option's value is not ours")
-        << QStringList{"-style", "--trace"} << A::Run << "auto" << false << "";
 
     QTest::newRow("--help") << QStringList{"--help"} << A::Help << "auto" << false << "";
     QTest::newRow("-h") << QStringList{"-h"} << A::Help << "auto" << false << "";
@@ -103,11 +104,39 @@ void TestOptions::parse()
     QCOMPARE(options.trace, trace);
 }
 
+void TestOptions::early_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // as given, Qt's options still among them
+    QTest::addColumn<Options::Action>("action");
+
+    using A = Options::Action;
+    QTest::newRow("nothing asked") << QStringList{"--port=sim", "-style", "Fusion"} << A::Run;
+    QTest::newRow("--help among Qt's options")
+        << QStringList{"-platform", "offscreen", "--help"} << A::Help;
+    QTest::newRow("-h after an unknown option") << QStringList{"--foo", "-h"} << A::Help;
+    QTest::newRow("--version") << QStringList{"--port", "sim", "--version"} << A::Version;
+    QTest::newRow("the first one counts") << QStringList{"--version", "--help"} << A::Version;
+    QTest::newRow("--help=1 is no help") << QStringList{"--help=1"} << A::Run;
+}
+
+void TestOptions::early()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Options::Action, action);
+
+    std::vector<std::string> list;
+    for (const QString &argument : arguments)
+        list.push_back(argument.toStdString());
+    const Options options = earlyOptions(list);
+    QCOMPARE(options.action, action);
+    QCOMPARE(QString::fromStdString(options.port), QStringLiteral("auto"));
+}
+
 void TestOptions::helpNamesEveryOption()
 {
     const QString help = QString::fromStdString(helpText());
-    for (const char *option : {"--port=auto", "--port=sim", "--port=/dev/parportN", "--trace",
-                               "--help", "--version"})
+    for (const char *option : {"--port=auto", "--port=sim", "--port=/dev/parportN", "--port WERT",
+                               "--trace", "-h, --help", "--version", "-platform", "-display"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
     QVERIFY(help.endsWith(u'\n'));
 }

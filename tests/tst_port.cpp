@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
@@ -328,6 +329,8 @@ void TestPort::chooseSimulated()
     const port::PortChoice choice = port::choosePort("sim");
     QVERIFY(dynamic_cast<port::SimulatedPort *>(choice.backend.get()));
     QCOMPARE(QString::fromStdString(choice.message), QStringLiteral("velkan: Port: simuliert"));
+    QCOMPARE(QString::fromStdString(choice.name), QStringLiteral("simuliert"));
+    QVERIFY(choice.unusable.empty());
 }
 
 void TestPort::chooseAuto_data()
@@ -369,6 +372,15 @@ void TestPort::chooseAuto()
     QVERIFY(dynamic_cast<port::SimulatedPort *>(choice.backend.get()));
     QCOMPARE(QString::fromStdString(choice.message),
              QString(message).replace(QStringLiteral("DIR"), devices.path()));
+    QCOMPARE(QString::fromStdString(choice.name), QStringLiteral("simuliert"));
+    // Each device tried, in the order tried, for the warning at start.
+    QStringList tried;
+    for (const port::UnusableDevice &device : choice.unusable)
+        tried << QString::fromStdString(device.device).remove(devices.path() + u'/');
+    std::sort(portNodes.begin(), portNodes.end(), [](const QString &a, const QString &b) {
+        return a.sliced(7).toInt() < b.sliced(7).toInt();
+    });
+    QCOMPARE(tried, portNodes);
 }
 
 void TestPort::chooseDevice_data()

@@ -121,6 +121,13 @@ void TForm1::UpdatePortstatus()
     ui.Label1->setText(QString::number(byte));
 }
 
+void TForm1::setPortName(const QString &name)
+{
+    const QString tip = QStringLiteral("Port: ") + name;
+    for (QWidget *part : std::initializer_list<QWidget *>{ui.Bevel1, ui.Label5, ui.Label1, ui.Label2})
+        part->setToolTip(tip);
+}
+
 void TForm1::Ed_EingabeChange()
 {
     if (ui.Ed_Eingabe->text().isEmpty())

@@ -38,6 +38,10 @@ public:
     // Reads the port and shows the byte in Label1.
     void UpdatePortstatus();
 
+    // Names the port in use ("/dev/parport0", "simuliert") in the tooltip of
+    // the "Portstatus" area: its frame, caption and both numbers.
+    void setPortName(const QString &name);
+
     // The check marks of "Einlesen" and "Ausgabe": which window is shown.
     void setViewChecks(bool inputShown);
 

@@ -56,12 +56,12 @@ std::vector<std::filesystem::path> parallelPorts(const std::filesystem::path &de
     return paths;
 }
 
-PortChoice simulated(std::string why)
+PortChoice simulated(std::string why, std::vector<UnusableDevice> unusable = {})
 {
     std::string message = "velkan: Port: simuliert";
     if (!why.empty())
         message += " (" + why + ")";
-    return {std::make_unique<SimulatedPort>(), std::move(message)};
+    return {std::make_unique<SimulatedPort>(), std::move(message), "simuliert", std::move(unusable)};
 }
 
 } // namespace
@@ -73,19 +73,22 @@ PortChoice choosePort(const std::string &setting, const std::filesystem::path &d
 
     if (setting == "auto") {
         std::string failures;
+        std::vector<UnusableDevice> unusable;
         for (const auto &path : parallelPorts(deviceDir)) {
             auto result = PpdevPort::open(path.string());
             if (result.port)
-                return {std::move(result.port), "velkan: Port: " + path.string()};
-            failures += (failures.empty() ? "" : "; ") + path.string() + ": " + reason(result);
+                return {std::move(result.port), "velkan: Port: " + path.string(), path.string(), {}};
+            unusable.push_back({path.string(), reason(result)});
+            failures += (failures.empty() ? "" : "; ") + path.string() + ": " + unusable.back().reason;
         }
-        return simulated(failures.empty() ? "kein Parallelport gefunden" : failures);
+        return simulated(failures.empty() ? "kein Parallelport gefunden" : failures,
+                         std::move(unusable));
     }
 
     auto result = PpdevPort::open(setting);
     if (result.port)
-        return {std::move(result.port), "velkan: Port: " + setting};
-    return {nullptr, "velkan: " + setting + ": " + reason(result)};
+        return {std::move(result.port), "velkan: Port: " + setting, setting, {}};
+    return {nullptr, "velkan: " + setting + ": " + reason(result), {}, {}};
 }
 
 } // namespace port

@@ -6,12 +6,21 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace port {
+
+// A device that "auto" found but could not use, and why, in German.
+struct UnusableDevice {
+    std::string device;
+    std::string reason;
+};
 
 struct PortChoice {
     std::unique_ptr<Backend> backend; // null when the named device could not be had
     std::string message;              // one line for standard error, without a newline
+    std::string name;                 // the port in use: its device path, or "simuliert"
+    std::vector<UnusableDevice> unusable; // what "auto" tried before the simulated port
 };
 
 // "auto": the first /dev/parportN (in number order) that opens and can be

@@ -12,8 +12,17 @@ void show(QMessageBox::Icon icon, const QString &caption, const QString &text)
     QString lines = text;
     lines.replace(u'\r', u'\n');
     QMessageBox box(icon, caption, lines, QMessageBox::Ok);
-    box.setObjectName(icon == QMessageBox::Critical ? QStringLiteral("errorBox")
-                                                    : QStringLiteral("informationBox"));
+    switch (icon) {
+    case QMessageBox::Critical:
+        box.setObjectName(QStringLiteral("errorBox"));
+        break;
+    case QMessageBox::Warning:
+        box.setObjectName(QStringLiteral("warningBox"));
+        break;
+    default:
+        box.setObjectName(QStringLiteral("informationBox"));
+        break;
+    }
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
@@ -24,6 +33,11 @@ void show(QMessageBox::Icon icon, const QString &caption, const QString &text)
 void showInformation(const QString &caption, const QString &text)
 {
     show(QMessageBox::Information, caption, text);
+}
+
+void showWarning(const QString &caption, const QString &text)
+{
+    show(QMessageBox::Warning, caption, text);
 }
 
 void showError(const QString &caption, const QString &text)

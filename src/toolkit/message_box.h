@@ -1,5 +1,5 @@
-// The modal message boxes: information (the tool's messages) and error (the
-// default exception handler). In their texts a single carriage return breaks the line.
+// The modal message boxes: information (the tool's messages), warning (at
+// start, a port that cannot be used) and error (the default exception handler). In their texts a single carriage return breaks the line.
 #pragma once
 
 #include <QString>
@@ -9,6 +9,9 @@ namespace toolkit {
 // Caption, text, the information icon and one OK button; modal for all windows,
 // while timers go on ticking behind it.
 void showInformation(const QString &caption, const QString &text);
+
+// The same with the warning icon.
+void showWarning(const QString &caption, const QString &text);
 
 // The same with the error icon.
 void showError(const QString &caption, const QString &text);

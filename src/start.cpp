@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+//
+// The application object's start with its one-line failure, and the port notice.
+#include "start.h"
+
+#include "forms/velkan_unit.h"
+#include "toolkit/message_box.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QRegularExpression>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// Qt's messages while the application object is built: held back, since where
+// the platform fails they explain in many lines what one line says better.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+QList<HeldMessage> heldMessages;
+std::string failedPlatform;
+std::optional<std::string> failedDisplay; // the X display xcb could not connect to
+
+void holdStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    static const QRegularExpression pluginName(QStringLiteral("platform plugin \"([^\"]+)\""));
+    static const QRegularExpression display(QStringLiteral("could not connect to display ?(.*)$"));
+    if (const auto match = pluginName.match(text); match.hasMatch())
+        failedPlatform = match.captured(1).toStdString();
+    if (const auto match = display.match(text); match.hasMatch())
+        failedDisplay = match.captured(1).trimmed().toStdString();
+    if (type == QtFatalMsg) {
+        // Qt would abort now; no port is open yet, so ending here leaves nothing behind.
+        std::fprintf(stderr, "%s\n", noDisplayLine(failedPlatform, failedDisplay).c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    heldMessages.append({type, QByteArray(context.category ? context.category : ""), text});
+}
+
+} // namespace
+
+std::unique_ptr<toolkit::Application> startApplication(int &argc, char **argv)
+{
+    const QtMessageHandler previous = qInstallMessageHandler(holdStartMessage);
+    auto application = std::make_unique<toolkit::Application>(argc, argv);
+    qInstallMessageHandler(previous);
+    for (const HeldMessage &message : std::exchange(heldMessages, {})) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        qt_message_output(message.type, context, message.text);
+    }
+    // Desktops match the window to the entry velkan.desktop by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velkan"));
+    return application;
+}
+
+std::vector<std::string> argumentsOf(int argc, char **argv)
+{
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+std::string noDisplayLine(const std::string &platform, const std::optional<std::string> &display)
+{
+    std::string line = "velkan: keine Anzeige für das Fenster";
+    if (platform.empty())
+        return line + ": Qt kann keine Plattform starten";
+    line += ": Qt kann die Plattform " + platform + " nicht starten";
+    if (display)
+        line += display->empty() ? " (DISPLAY ist nicht gesetzt)"
+                                 : " (keine Verbindung zur Anzeige " + *display + ")";
+    return line;
+}
+
+QString unusablePortsText(const port::PortChoice &choice)
+{
+    if (choice.unusable.empty())
+        return {};
+    QString text = QStringLiteral("Kein Parallelport lässt sich benutzen:");
+    for (const port::UnusableDevice &device : choice.unusable)
+        text += u'\r' + QString::fromStdString(device.device) + QStringLiteral(": ") +
+                QString::fromStdString(device.reason);
+    return text + QStringLiteral("\r\rDas Programm benutzt den simulierten Port.");
+}
+
+void announcePort(const port::PortChoice &choice, TForm1 &form)
+{
+    form.setPortName(QString::fromStdString(choice.name));
+    if (const QString text = unusablePortsText(choice); !text.isEmpty())
+        toolkit::showWarning(toolkit::Application::title(), text);
+}

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+//
+// The steps of the start around the windows: the application object, which
+// takes Qt's options out of the command line and without a display ends the
+// tool with one line; what is left of the command line; and what the user is
+// told of the port chosen.
+#pragma once
+
+#include "port/port_choice.h"
+#include "toolkit/application.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TForm1;
+
+// The application object on argc/argv; Qt removes the options it takes. Where
+// Qt can open no display, prints one line on standard error and ends the
+// process with status 1, before any port is opened.
+[[nodiscard]] std::unique_ptr<toolkit::Application> startApplication(int &argc, char **argv);
+
+// argv without the program name.
+[[nodiscard]] std::vector<std::string> argumentsOf(int argc, char **argv);
+
+// The line for standard error when Qt cannot start `platform` (empty when
+// unknown); `display` is the X display it could not connect to, empty when
+// none was given.
+[[nodiscard]] std::string noDisplayLine(const std::string &platform,
+                                        const std::optional<std::string> &display);
+
+// The warning's text when "auto" found devices but could use none; empty
+// when it found none or used one.
+[[nodiscard]] QString unusablePortsText(const port::PortChoice &choice);
+
+// Names the port in use on the output window and, when "auto" found devices
+// but could use none, says so in a warning box, so that a user who started the
+// tool from the desktop, without a terminal, sees it too.
+void announcePort(const port::PortChoice &choice, TForm1 &form);

@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+//
+// What the output window tells of the port at start: the warning box when
+// "auto" found parallel-port devices but could use none, no box otherwise, and
+// the port's name in the tooltip of the "Portstatus" area.
+#include "port/port_choice.h"
+#include "start.h"
+#include "test_main.h"
+#include "windows_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// The reasons the port layer gives for a busy and a forbidden device.
+const char *const kBusy = "belegt von einem anderen Programm oder vom Druckertreiber lp "
+                          "(sudo modprobe -r lp gibt den Port frei)";
+const char *const kForbidden = "Zugriff verweigert; den Benutzer in die Gruppe lp aufnehmen "
+                               "(sudo usermod -aG lp $USER) und neu anmelden";
+
+} // namespace
+
+class TestPortNotice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void notice_data();
+    void notice();
+};
+
+void TestPortNotice::notice_data()
+{
+    QTest::addColumn<QString>("setting");      // for choosePort; empty: the choice below
+    QTest::addColumn<QStringList>("portNodes"); // links to /dev/null in the device folder
+    QTest::addColumn<QString>("name");          // of a choice made here
+    QTest::addColumn<QStringList>("unusable");  // device, reason, device, reason...
+    QTest::addColumn<QString>("tooltip");
+    QTest::addColumn<QStringList>("boxLines"); // DIR stands for the device folder; empty: no box
+
+    QTest::newRow("--port=sim: no box") << "sim" << QStringList{} << "" << QStringList{}
+                                        << "Port: simuliert" << QStringList{};
+    QTest::newRow("auto without any device: no box")
+        << "auto" << QStringList{} << "" << QStringList{} << "Port: simuliert" << QStringList{};
+    QTest::newRow("auto, devices that are no ports")
+        << "auto" << QStringList{"parport0", "parport1"} << "" << QStringList{}
+        << "Port: simuliert"
+        << QStringList{"Kein Parallelport lässt sich benutzen:", "DIR/parport0: kein Parallelport",
+                       "DIR/parport1: kein Parallelport", "",
+                       "Das Programm benutzt den simulierten Port."};
+    QTest::newRow("auto, one busy and one forbidden")
+        << "" << QStringList{} << "simuliert"
+        << QStringList{"/dev/parport0", kBusy, "/dev/parport1", kForbidden} << "Port: simuliert"
+        << QStringList{"Kein Parallelport lässt sich benutzen:",
+                       QStringLiteral("/dev/parport0: ") + kBusy,
+                       QStringLiteral("/dev/parport1: ") + kForbidden, "",
+                       "Das Programm benutzt den simulierten Port."};
+    QTest::newRow("a device in use: no box")
+        << "" << QStringList{} << "/dev/parport0" << QStringList{} << "Port: /dev/parport0"
+        << QStringList{};
+}
+
+void TestPortNotice::notice()
+{
+    QFETCH(QString, setting);
+    QFETCH(QStringList, portNodes);
+    QFETCH(QString, name);
+    QFETCH(QStringList, unusable);
+    QFETCH(QString, tooltip);
+    QFETCH(QStringList, boxLines);
+
+    QTemporaryDir devices;
+    QVERIFY(devices.isValid());
+    for (const QString &node : portNodes)
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), devices.filePath(node)));
+    port::PortChoice choice;
+    if (!setting.isEmpty()) {
+        choice = port::choosePort(setting.toStdString(), devices.path().toStdString());
+    } else {
+        choice.name = name.toStdString();
+        for (qsizetype i = 0; i + 1 < unusable.size(); i += 2)
+            choice.unusable.push_back({unusable[i].toStdString(), unusable[i + 1].toStdString()});
+    }
+
+    Windows w;
+    QVERIFY(w.ready());
+    announcePort(choice, w.form1);
+
+    if (boxLines.isEmpty()) {
+        QVERIFY(w.boxes.boxes().isEmpty());
+    } else {
+        QCOMPARE(w.boxes.boxes().size(), 1);
+        const MessageBoxWatcher::Box &box = w.boxes.boxes().front();
+        QCOMPARE(box.caption, toolkit::Application::title());
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+        QCOMPARE(box.text.split(u'\n'),
+                 boxLines.replaceInStrings(QStringLiteral("DIR"), devices.path()));
+    }
+    for (const char *part : {"Bevel1", "Label5", "Label1", "Label2"}) {
+        auto *widget = w.form1.findChild<QWidget *>(QLatin1String(part));
+        QVERIFY2(widget, part);
+        QCOMPARE(widget->toolTip(), tooltip);
+    }
+    // The window goes on as before: the status still shows the byte read back.
+    QCOMPARE(w.form1.findChild<QWidget *>(QStringLiteral("Label1"))->property("text").toString(),
+             QStringLiteral("0"));
+}
+
+VELKAN_TEST_MAIN(TestPortNotice)
+#include "tst_port_notice.moc"
