@@ -81,7 +81,9 @@ for page in man/man1 man/de/man1; do
     lexgrog "$file" >/dev/null || fail "lexgrog finds no name line in $page"
     warnings=$(zcat "$file" | LC_ALL=C.UTF-8 groff -k -man -Tutf8 -ww -z 2>&1)
     [[ -z $warnings ]] || fail "groff warns about $page/velkan.1:"$'\n'"$warnings"
-    text=$(zcat "$file" | LC_ALL=C.UTF-8 MANWIDTH=200 groff -k -man -Tutf8 -P-cbou 2>/dev/null)
+    # As a reader sees it, the minus signs and hyphens groff draws read as '-'.
+    text=$(zcat "$file" | LC_ALL=C.UTF-8 groff -k -man -Tutf8 -rHY=0 -rLL=200n -P-cbou 2>/dev/null |
+        sed 's/\xe2\x88\x92/-/g; s/\xe2\x80\x90/-/g')
     grep -qF "Velkan $number" <<<"$text" || fail "$page/velkan.1 does not carry the version $number"
     for option in $options; do
         grep -qe "$option" <<<"$text" || fail "$page/velkan.1 lacks the option $option"
