@@ -84,7 +84,7 @@ ended() {
     echo "VELKAN-VM-STATUS $1"
     poweroff -f
 }
-mount -t 9p -o trans=virtio,version=9p2000.L,ro host /host || ended 125
+mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144,cache=loose,ro host /host || ended 125
 mount -t proc proc /host/proc
 mount -t sysfs sys /host/sys
 mount -t devtmpfs dev /host/dev
@@ -108,7 +108,7 @@ log=$root/console.log
 echo "vm_run ($name): booting $kernel with QEMU ($accel)"
 status=0
 timeout --kill-after=10 "${VELKAN_VM_TIMEOUT:-600}" qemu-system-x86_64 \
-    -machine pc,accel="$accel" -cpu max -smp 2 -m 1024 \
+    -machine pc,accel="$accel" -smp 2 -m 1024 \
     -display none -vga none -monitor none -serial stdio -parallel null -no-reboot \
     -kernel "$kernel" -initrd "$root/initramfs.gz" \
     -append "console=ttyS0 quiet loglevel=3 panic=-1 rdinit=/init" \
