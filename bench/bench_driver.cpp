@@ -110,7 +110,10 @@ Figures toolRun(port::PpdevPort &device, bool fiveMs, int steps)
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
         before = tracedWrites();
         const double cpuBefore = cpuSeconds();
-        QTest::keyClick(form1.ui.ScrollBar1, fiveMs ? Qt::Key('A') : Qt::Key_End);
+        if (fiveMs)
+            QTest::keyClick(form1.ui.ScrollBar1, 'A'); // the typed letter, upper case
+        else
+            QTest::keyClick(form1.ui.ScrollBar1, Qt::Key_End);
         if (!QTest::qWaitFor([&] { return tracedWrites() >= before + steps; }, 600000))
             std::fprintf(stderr, "the run did not make %d steps\n", steps);
         cpu = cpuSeconds() - cpuBefore;
@@ -214,7 +217,7 @@ int main(int argc, char **argv)
         std::printf("  %2d ms: mean %.3f, median %.3f, p99 %.3f, CPU per step %.2f\n", interval,
                     ratio(tool.mean, peer.mean), ratio(tool.median, peer.median),
                     ratio(tool.p99, peer.p99), ratio(tool.cpuPerStep, peer.cpuPerStep));
-    std::printf("  a step's two port calls against its CPU: %.1f %% at 5 ms\n",
+    std::printf("  a step's two port calls against its CPU at 5 ms: %.3f %%\n",
                 ratio(2 * cost / 1000.0, tool5.cpuPerStep) * 100.0);
     const bool complete = tool5.steps && tool40.steps && peer5.steps && peer40.steps;
     return complete ? 0 : 1;

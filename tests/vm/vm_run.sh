@@ -113,7 +113,7 @@ timeout --kill-after=10 "${VELKAN_VM_TIMEOUT:-600}" qemu-system-x86_64 \
     -kernel "$kernel" -initrd "$root/initramfs.gz" \
     -append "console=ttyS0 quiet loglevel=3 panic=-1 rdinit=/init" \
     -virtfs local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap \
-    </dev/null 2>"$root/qemu.log" | tr -d '\r' | tee "$log" || status=$?
+    </dev/null 2>"$root/qemu.log" | sed -u 's/\r$//' | tee "$log" || status=$?
 ((status == 0)) || { cat "$root/qemu.log"; fail "QEMU ended with status $status (124: timed out)"; }
 guest_status=$(sed -n 's/^VELKAN-VM-STATUS \([0-9]*\)$/\1/p' "$log" | tail -n 1)
 [[ -n $guest_status ]] || { cat "$root/qemu.log"; fail "the virtual PC stopped without the command's status"; }
