@@ -6,16 +6,12 @@
 // observer that knows nothing of the tool. Runs as root inside the virtual PC
 // (vm_run.sh) on the offscreen platform; VELKAN_PARPORT names the device,
 // /dev/parport0 by default.
-#include "forms/velkan2_unit.h"
-#include "forms/velkan_unit.h"
-#include "message_box_watcher.h"
-#include "port/port.h"
 #include "port/ppdev_port.h"
 #include "port_latch.h"
 #include "test_main.h"
 #include "wait_for.h"
+#include "windows_fixture.h"
 
-#include <QRadioButton>
 #include <QSet>
 
 #include <cstdlib>
@@ -31,12 +27,6 @@ std::unique_ptr<port::PpdevPort> openDevice()
 }
 
 std::optional<std::uint8_t> byte(int value) { return static_cast<std::uint8_t>(value); }
-
-void chooseItem(toolkit::RadioGroup *group, int index)
-{
-    QRadioButton *item = group->button(index);
-    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
-}
 
 enum RunItem { Up = 0, EndlessUpDown = 3 };
 

@@ -40,20 +40,19 @@ latch() { dd if=/dev/port bs=1 skip=$((0x378)) count=1 2>/dev/null | od -An -tu1
 busy="belegt von einem anderen Programm oder vom Druckertreiber lp (sudo modprobe -r lp gibt den Port frei)"
 denied="Zugriff verweigert; den Benutzer in die Gruppe lp aufnehmen (sudo usermod -aG lp \$USER) und neu anmelden"
 
-# as USER COMMAND...: runs the command in place of the shell as USER ('' for
-# root) with that user's own groups, so a background "as" is the program.
+# as WHO COMMAND...: runs the command in place of the shell as WHO: '' for
+# root, a user name for that user with its own groups, USER:GROUP for the user
+# with only that extra group; so a background "as" is the program itself.
 as() {
-    local user=$1
+    local who=$1
     shift
-    if [[ -z $user ]]; then
-        XDG_RUNTIME_DIR=$work/runtime-root exec "$@"
-    else
-        XDG_RUNTIME_DIR=$work/runtime-$user exec setpriv --reuid="$user" --regid=nogroup \
-            --init-groups "$@"
-    fi
+    [[ -n $who ]] || XDG_RUNTIME_DIR=$work/runtime-root exec "$@"
+    local user=${who%%:*} groups=(--init-groups)
+    [[ $who != *:* ]] || groups=(--groups="${who#*:}")
+    XDG_RUNTIME_DIR=$work/runtime-$user exec setpriv --reuid="$user" --regid=nogroup "${groups[@]}" "$@"
 }
 
-# refused NAME USER SETTING LINE: the program with --port=SETTING ends at once
+# refused NAME WHO SETTING LINE: the program with --port=SETTING ends at once
 # with status 1 and LINE alone on standard error.
 refused() {
     local name=$1 user=$2 setting=$3 line=$4 status=0
@@ -64,7 +63,7 @@ refused() {
         fail "--port=$setting said \"$(cat "$work/$name.err")\", not \"$line\""
 }
 
-# start NAME USER SETTING LINE: starts the program with --port=SETTING and
+# start NAME WHO SETTING LINE: starts the program with --port=SETTING and
 # waits until it has said LINE on standard error; its pid is in $started.
 start() {
     local name=$1 user=$2 setting=$3 line=$4
@@ -143,16 +142,7 @@ usable
 echo "vm_failures: ok: $case_name"
 
 case_name="a user in the device's group"
-XDG_RUNTIME_DIR=$work/runtime-nobody setpriv --reuid=nobody --regid=nogroup --groups=lp \
-    "$program" --port="$device" --trace -platform offscreen >"$work/member.out" 2>"$work/member.err" &
-started=$!
-pids+=("$started")
-deadline=$((SECONDS + 60))
-until grep -qxF "velkan: Port: $device" "$work/member.err" && grep -q 'PortIn 888 0' "$work/member.out"; do
-    kill -0 "$started" 2>/dev/null || fail "the program ended early"
-    ((SECONDS < deadline)) || fail "the program did not start on $device"
-    sleep 0.1
-done
+start member nobody:lp "$device" "velkan: Port: $device"
 stop "$started"
 chmod 0600 "$device"
 chgrp root "$device"

@@ -27,7 +27,7 @@ done
 
 # The newest installed kernel that has its modules.
 kernel='' modules=''
-for candidate in $(ls -1v /boot/vmlinuz-* 2>/dev/null | tac); do
+for candidate in $(printf '%s\n' /boot/vmlinuz-* | sort -rV); do
     version=${candidate#/boot/vmlinuz-}
     if [[ -r $candidate && -f /lib/modules/$version/modules.dep ]]; then
         kernel=$candidate modules=/lib/modules/$version
