@@ -8,13 +8,16 @@
 // PC (bench/vm_bench.sh), as root, where /dev/parport0 is free.
 //
 //   bench_driver [--device=/dev/parport0] [--steps=N] [--writes=N]
-#include "forms/velkan2_unit.h"
-#include "forms/velkan_unit.h"
+#include "forms/shell.h"
 #include "port/port.h"
 #include "port/ppdev_port.h"
 #include "port/tracing_port.h"
 #include "process_figures.h"
 #include "toolkit/application.h"
+#include "toolkit/button.h"
+#include "toolkit/radio_group.h"
+#include "toolkit/scroll_bar.h"
+#include "widgets.h"
 
 #include <QProcess>
 #include <QRadioButton>
@@ -101,23 +104,23 @@ Figures toolRun(port::PpdevPort &device, bool fiveMs, int steps)
     double cpu = 0;
     qsizetype before = 0;
     {
-        TForm1 form1;
-        TForm2 form2;
+        forms::Shell windows;
+        TForm1 &form1 = windows.form1();
         form1.show();
         if (!QTest::qWaitForWindowExposed(&form1))
             return {};
-        QRadioButton *item = form1.ui.RadioGroup1->button(3); // "Endlos Rauf/Runter"
+        QRadioButton *item = child<toolkit::RadioGroup>(form1, "RadioGroup1")->button(3); // "Endlos Rauf/Runter"
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
         before = tracedWrites();
         const double cpuBefore = cpuSeconds();
         if (fiveMs)
-            QTest::keyClick(form1.ui.ScrollBar1, 'A'); // the typed letter, upper case
+            QTest::keyClick(child<toolkit::ScrollBar>(form1, "ScrollBar1"), 'A'); // the typed letter, upper case
         else
-            QTest::keyClick(form1.ui.ScrollBar1, Qt::Key_End);
+            QTest::keyClick(child<toolkit::ScrollBar>(form1, "ScrollBar1"), Qt::Key_End);
         if (!QTest::qWaitFor([&] { return tracedWrites() >= before + steps; }, 600000))
             std::fprintf(stderr, "the run did not make %d steps\n", steps);
         cpu = cpuSeconds() - cpuBefore;
-        QTest::mouseClick(form1.ui.Btn_abbrechen, Qt::LeftButton);
+        QTest::mouseClick(child<toolkit::Button>(form1, "Btn_abbrechen"), Qt::LeftButton);
     }
     std::fclose(sink);
     QFile read(path);

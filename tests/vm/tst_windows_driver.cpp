@@ -37,9 +37,10 @@ struct DriverWindows {
     std::unique_ptr<port::ScopedBackend> installed =
         device ? std::make_unique<port::ScopedBackend>(*device) : nullptr;
     MessageBoxWatcher boxes;
-    TForm1 form1;
-    TForm2 form2;
-    Ui::TForm1 &ui = form1.ui;
+    forms::Shell shell;
+    TForm1 &form1 = shell.form1();
+    TForm2 &form2 = shell.form2();
+    OutputControls ui{form1};
 
     DriverWindows() { form1.show(); }
     [[nodiscard]] bool ready() { return device && QTest::qWaitForWindowActive(&form1); }
