@@ -15,6 +15,15 @@ test_packages=(
     dpkg-dev desktop-file-utils man-db groff-base lintian appstream
     clang libclang-rt-14-dev
 )
+# The virtual PC of the tests labelled vm: QEMU's PC machine with its parallel
+# port, booted on the installed Debian kernel (its parport_pc and ppdev
+# modules) from a busybox initramfs built at test time; python3-parallel is the
+# peer program of the benchmark run there.
+# shellcheck disable=SC2034
+vm_packages=(
+    qemu-system-x86 linux-image-amd64 busybox-static cpio gzip
+    python3-parallel
+)
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 

@@ -50,12 +50,14 @@ for step in "9:9:9" "99:99:9" "999:231:9"; do
     xdotool key --clearmodifiers "$key"
     expected+=("PortOut 888 $value" "PortIn 888 $byte")
     check_trace "after typing 9 up to $value"
+    check_register "after typing 9 up to $value"
 done
 
 # Leaving the field puts the nearer limit in place of 999.
 xdotool key --clearmodifiers Tab
 expected+=("PortOut 888 255" "PortIn 888 255")
 check_trace "after Tab left the field"
+check_register "after Tab left the field"
 
 # A screenshot once the window has finished painting.
 save_screenshot 10 "$screenshot"
@@ -66,6 +68,7 @@ wait_for_exit "after Alt+F4"
 
 expected+=("PortOut 888 0")
 check_trace "after closing"
+check_register "after closing"
 (($(operations | wc -l) == ${#expected[@]})) || fail "port calls after the expected ones"
 last_out=$(operations | grep '^PortOut' | tail -n 1)
 [[ $last_out == "PortOut 888 0" ]] || fail "the last write is \"$last_out\", not 0"

@@ -77,6 +77,7 @@ click $((64 + 130)) $((144 + 8))
 xdotool key --clearmodifiers End
 after_end=$(write_count)
 steps=25
+register_steps "while the run steps every 40 ms"
 wait_until 20 "$steps steps after the End key" more_writes $((after_end + steps - 1))
 
 # The gaps between consecutive writes after the key: their median says the
@@ -109,6 +110,7 @@ last_line=$(operations | tail -n 2 | paste -sd ' ')
     fail "the run did not end with PortOut 888 0 and its read-back: $last_line"
 cancel_values=$(writes | tail -n +"$((before + 1))" | awk '{ print $2 }' | paste -sd ' ')
 [[ $cancel_values =~ ^([0-9]+\ )*0$ ]] || fail "writes after the click on \"Durchlauf Abbrechen\": $cancel_values"
+check_register "after \"Durchlauf Abbrechen\""
 echo "e2e_runs: cancelled at $(writes | tail -n 2 | head -n 1 | awk '{ print $2 }')"
 
 # Closing as a user does: Alt+F4 through the window manager.
@@ -118,6 +120,7 @@ xdotool key --clearmodifiers alt+F4
 wait_for_exit "after Alt+F4"
 closing=$(operations | tail -n +"$((before + 1))")
 [[ $closing == "PortOut 888 0" ]] || fail "closing made these port calls instead of one write of 0: $closing"
+check_register "after Alt+F4"
 check_trace_form
 
 echo "e2e_runs: PASS ($(wc -l <"$trace") port calls traced)"

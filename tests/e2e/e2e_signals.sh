@@ -57,6 +57,7 @@ end_with() {
     last=$(writes | tail -n 1)
     [[ $last == 0 ]] || fail "the last write after SIG$signal is $last, not 0"
     (($(writes | tail -n 2 | head -n 1) >= 3)) || fail "the run's last value is missing before the 0"
+    check_register "after SIG$signal"
 }
 
 # signal to send : signal ignored at start ('' for none)
@@ -86,5 +87,28 @@ for entry in "${cases[@]}"; do
     fi
     echo "e2e_signals: ok: $fail_case ($(writes | wc -l) writes, the last 0)"
 done
+
+# On the device: SIGKILL ends the program without a word to the port, whose
+# register keeps the run's last value; the next start clears it.
+if [[ -n ${VELKAN_E2E_DEVICE:-} ]]; then
+    fail_case="SIGKILL while the run steps, then a new start"
+    start_run --default-signal=HUP,INT,TERM
+    kill -s KILL "$velkan_pid"
+    wait "$velkan_pid" 2>/dev/null || true
+    velkan_pid=''
+    check_register "after SIGKILL"
+    held=$(register_value)
+    ((held >= 3)) || fail "the register holds $held after SIGKILL, not the run's value"
+    rm -f "$trace"
+    start_program
+    wait_for_window
+    wait_until 10 "the new start to write 0" written 0
+    cleared=$(register_value)
+    ((cleared == 0)) || fail "the new start left $cleared on the register"
+    kill -s TERM "$velkan_pid"
+    wait_for_exit "after SIGTERM"
+    echo "e2e_signals: ok: $fail_case (the register kept $held, the new start cleared it)"
+    cases+=(KILL)
+fi
 fail_case=''
 echo "e2e_signals: PASS (${#cases[@]} cases)"

@@ -9,6 +9,11 @@
 # operations, check_trace_form as needed. Messages start with NAME; fail shows
 # $fail_case if set and calls the script's fail_details if defined. The cleanup
 # on exit sends $stop_signal (TERM unless set before) to what still runs.
+# The program runs on the simulated port unless VELKAN_E2E_PORT names another
+# setting (auto). With VELKAN_E2E_DEVICE set, as root in the virtual PC, the
+# program must say that it took that device, and check_register compares the
+# device's data register, read through /dev/port, with the last write.
+# There, on a read-only root, no screenshots are taken.
 
 # session_prepare NAME PROGRAM [TOOL...]: checks the tools the session and the
 # script need, and the program, then sets up the work folder and the cleanup.
@@ -117,14 +122,44 @@ start_x_session() {
 # calls traced to $trace; ENV_ARG... go to env (e.g. signal settings).
 start_program() {
     XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb env "$@" \
-        "$program" --port=sim --trace >"$trace" 2>"$work/stderr" &
+        "$program" --port="${VELKAN_E2E_PORT:-sim}" --trace >"$trace" 2>"$work/stderr" &
     velkan_pid=$!
+}
+
+# The data register at 0x378 as root reads it through /dev/port.
+register_value() { dd if=/dev/port bs=1 skip=$((0x378)) count=1 2>/dev/null | od -An -tu1 | tr -d ' '; }
+
+# check_register [WHAT]: with VELKAN_E2E_DEVICE set, the data register must
+# hold the low 8 bits of the last value written.
+check_register() {
+    [[ -n ${VELKAN_E2E_DEVICE:-} ]] || return 0
+    local last held
+    last=$(awk '$2 == "PortOut" { value = $4 } END { print value }' "$trace")
+    [[ -n $last ]] || fail "no write in the trace ${1:-}"
+    held=$(register_value)
+    ((held == ((last % 256) + 256) % 256)) ||
+        fail "the register holds $held ${1:-}, the last write was $last"
+}
+
+# register_steps WHAT: with VELKAN_E2E_DEVICE set, the data register must take
+# three different values within 10 s.
+register_steps() {
+    [[ -n ${VELKAN_E2E_DEVICE:-} ]] || return 0
+    local seen=() value deadline=$((SECONDS + 10))
+    while ((${#seen[@]} < 3)); do
+        ((SECONDS < deadline)) || fail "the register took only the values ${seen[*]} $1"
+        value=$(register_value)
+        [[ " ${seen[*]} " == *" $value "* ]] || seen+=("$value")
+        sleep 0.02
+    done
 }
 
 window_mapped() {
     alive "$velkan_pid" || fail "the program ended before its window appeared"
     window=$(xdotool search --onlyvisible --name '^Velkan Ausgebn$' 2>/dev/null | head -n 1)
-    [[ -n $window ]]
+    [[ -n $window ]] || return 1
+    [[ -z ${VELKAN_E2E_DEVICE:-} ]] || grep -qxF "velkan: Port: $VELKAN_E2E_DEVICE" "$work/stderr" ||
+        fail "the program did not take $VELKAN_E2E_DEVICE"
 }
 
 wait_for_window() { wait_until 30 "the window \"Velkan Ausgebn\"" window_mapped; }
@@ -152,6 +187,7 @@ window_painted() {
 # painting, waiting SECONDS at the most.
 save_screenshot() {
     local seconds=$1 file=$2
+    [[ -z ${VELKAN_E2E_DEVICE:-} ]] || return 0
     import -window "$window" -frame "$work/a.png"
     wait_until "$seconds" "the window to finish painting" window_painted
     cp "$work/a.png" "$file"
