@@ -1,11 +1,19 @@
-// The timer's rules: its defaults, which changes restart the period, and ticks.
+// The timer's rules: its defaults, which changes restart the period, ticks,
+// its grid, and what a stall does.
 #include "message_box_watcher.h"
 #include "test_main.h"
+#include "toolkit/message_box.h"
 #include "toolkit/timer.h"
+#include "wait_for.h"
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <stdexcept>
+#include <vector>
 
 class TestTimer : public QObject {
     Q_OBJECT
@@ -19,6 +27,10 @@ private slots:
     void ticksWhileEnabledOnly();
     void intervalChangeWhileDisabledDoesNotStart();
     void exceptionInTickIsShownAndTimerGoesOn();
+    void ticksInsideModalBox();
+    void stallDropsMissedTicksAndKeepsGrid_data();
+    void stallDropsMissedTicksAndKeepsGrid();
+    void handlerRestartStartsNewGrid();
 };
 
 namespace {
@@ -139,6 +151,142 @@ void TestTimer::exceptionInTickIsShownAndTimerGoesOn()
     QCOMPARE(box.text, QStringLiteral("Nicht genügend Timer verfügbar."));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons.size(), 1);
+}
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+[[nodiscard]] double msBetween(SteadyClock::time_point from, SteadyClock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Keeps the thread busy, as a stopped process or a slow handler would.
+void busyFor(double milliseconds)
+{
+    const auto start = SteadyClock::now();
+    while (msBetween(start, SteadyClock::now()) < milliseconds) {
+    }
+}
+
+// How far each time lies from the nearest point of the grid `start + k * interval`.
+[[nodiscard]] std::vector<double> offsetsFromGrid(const std::vector<SteadyClock::time_point> &times,
+                                                  SteadyClock::time_point start, double interval)
+{
+    std::vector<double> offsets;
+    for (const auto &time : times) {
+        const double since = msBetween(start, time);
+        offsets.push_back(since - interval * std::round(since / interval));
+    }
+    return offsets;
+}
+
+[[nodiscard]] double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+void TestTimer::ticksInsideModalBox()
+{
+    MessageBoxWatcher watcher(300);
+    TickCounter counter;
+    toolkit::Timer timer;
+    timer.onTimer.connect(&counter, &TickCounter::tick);
+    timer.setInterval(10);
+    timer.setEnabled(true);
+    int ticksWhileOpen = -1;
+    QTimer::singleShot(0, [&] {
+        const int before = counter.ticks;
+        toolkit::showInformation(QStringLiteral("Fehler 8)"), QStringLiteral("offen"));
+        ticksWhileOpen = counter.ticks - before;
+    });
+    QVERIFY(waitFor([&] { return ticksWhileOpen >= 0; }));
+    // The box stays open for 300 ms; a 10 ms timer ticks many times in it.
+    QVERIFY2(ticksWhileOpen >= 5, qPrintable(QString::number(ticksWhileOpen)));
+}
+
+void TestTimer::stallDropsMissedTicksAndKeepsGrid_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<double>("stallIntervals");
+    QTest::newRow("stall of 4.5 periods of 40 ms") << 40 << 4.5;
+    QTest::newRow("stall of 2.7 periods of 60 ms") << 60 << 2.7;
+    QTest::newRow("stall of 1.3 periods of 50 ms") << 50 << 1.3;
+}
+
+// The handler of the second tick keeps the event loop busy for several
+// periods. The ticks missed meanwhile must not follow in a burst, and the
+// later ticks must stay on the grid that started with the timer.
+void TestTimer::stallDropsMissedTicksAndKeepsGrid()
+{
+    QFETCH(int, interval);
+    QFETCH(double, stallIntervals);
+    constexpr int kTicks = 10;
+    std::vector<SteadyClock::time_point> times;
+    struct Recorder {
+        std::vector<SteadyClock::time_point> *times;
+        double stallMs;
+        void tick()
+        {
+            times->push_back(SteadyClock::now());
+            if (times->size() == 2)
+                busyFor(stallMs);
+        }
+    } recorder{&times, stallIntervals * interval};
+    toolkit::Timer timer;
+    timer.onTimer.connect(&recorder, &Recorder::tick);
+    timer.setInterval(interval);
+    const auto start = SteadyClock::now();
+    timer.setEnabled(true);
+    QVERIFY(waitFor([&] { return times.size() >= kTicks; }));
+    timer.setEnabled(false);
+
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const double spacing = msBetween(times[i - 1], times[i]);
+        QVERIFY2(spacing >= interval / 2.0 - 1.0,
+                 qPrintable(QStringLiteral("ticks %1 and %2 are %3 ms apart").arg(i).arg(i + 1).arg(spacing)));
+    }
+    // Both ticks straddling the stall are off the grid by the stall itself;
+    // of those after them, the typical one is on the grid.
+    const std::vector<SteadyClock::time_point> later(times.begin() + 3, times.end());
+    const double offset = median(offsetsFromGrid(later, start, interval));
+    QVERIFY2(std::abs(offset) < interval / 5.0,
+             qPrintable(QStringLiteral("ticks after the stall lie %1 ms off the grid").arg(offset)));
+    // Ticks were dropped, not caught up: the tick after the late one comes at
+    // the first grid point half an interval after it, and each later tick at
+    // the next point.
+    const double firstAfter = std::ceil(2.5 + stallIntervals);
+    const double due = (firstAfter + kTicks - 4) * interval;
+    const double sinceStart = msBetween(start, times.back());
+    QVERIFY2(sinceStart > due - interval / 2.0,
+             qPrintable(QStringLiteral("last tick after %1 ms, due at %2 ms").arg(sinceStart).arg(due)));
+}
+
+// A handler that changes the interval starts a fresh period from that moment.
+void TestTimer::handlerRestartStartsNewGrid()
+{
+    std::vector<SteadyClock::time_point> times;
+    toolkit::Timer timer;
+    struct Changer {
+        std::vector<SteadyClock::time_point> *times;
+        toolkit::Timer *timer;
+        void tick()
+        {
+            times->push_back(SteadyClock::now());
+            if (times->size() == 1)
+                timer->setInterval(120);
+        }
+    } changer{&times, &timer};
+    timer.onTimer.connect(&changer, &Changer::tick);
+    timer.setInterval(20);
+    timer.setEnabled(true);
+    QVERIFY(waitFor([&] { return times.size() >= 2; }));
+    const double spacing = msBetween(times[0], times[1]);
+    QVERIFY2(spacing >= 110, qPrintable(QString::number(spacing)));
 }
 
 VELKAN_TEST_MAIN(TestTimer)

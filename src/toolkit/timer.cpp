@@ -1,19 +1,94 @@
 #include "toolkit/timer.h"
 
+#include <QSocketNotifier>
+#include <algorithm>
+#include <ctime>
+#include <stdexcept>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 namespace toolkit {
 
 namespace {
 
-constexpr std::chrono::milliseconds kLongestCatchUp{1000};
+constexpr std::int64_t kNsPerMs = 1'000'000;
+constexpr std::int64_t kNsPerS = 1'000'000'000;
 
 } // namespace
 
-Timer::Timer(QObject *parent) : QObject(parent)
+std::vector<const Timer *> Timer::s_running;
+
+std::int64_t Timer::clockNs()
 {
-    m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &Timer::tick);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * kNsPerS + now.tv_nsec;
 }
+
+std::int64_t Timer::nextTickOfAll()
+{
+    std::int64_t next = -1;
+    for (const Timer *timer : s_running)
+        if (next < 0 || timer->m_next < next)
+            next = timer->m_next;
+    return next;
+}
+
+void Timer::setRunning(bool running)
+{
+    if (running == m_running)
+        return;
+    m_running = running;
+    if (running)
+        s_running.push_back(this);
+    else
+        std::erase(s_running, this);
+}
+
+// The timerfd of one timer and its watch in the event loop.
+class Timer::Clock {
+public:
+    explicit Clock(Timer *owner)
+        : m_fd(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
+    {
+        if (m_fd < 0)
+            throw std::runtime_error("Nicht genügend Timer verfügbar");
+        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, owner, &Timer::expired);
+    }
+    ~Clock()
+    {
+        m_notifier.reset();
+        ::close(m_fd);
+    }
+    Clock(const Clock &) = delete;
+    Clock &operator=(const Clock &) = delete;
+
+    // Fires once at the absolute time `deadline` (a time since boot, never 0),
+    // or stops with 0. Either way an expiry not yet read is forgotten.
+    void set(std::int64_t deadline) const
+    {
+        itimerspec spec{};
+        spec.it_value.tv_sec = time_t(deadline / kNsPerS);
+        spec.it_value.tv_nsec = long(deadline % kNsPerS);
+        timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    }
+
+    // True when the deadline has passed since it was set; reading clears it.
+    [[nodiscard]] bool consume() const
+    {
+        std::uint64_t expirations = 0;
+        return ::read(m_fd, &expirations, sizeof expirations) == sizeof expirations && expirations > 0;
+    }
+
+private:
+    int m_fd;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+Timer::Timer(QObject *parent) : QObject(parent) {}
+
+Timer::~Timer() { setRunning(false); }
 
 void Timer::setEnabled(bool enabled)
 {
@@ -31,44 +106,67 @@ void Timer::setInterval(int milliseconds)
     restart();
 }
 
+std::int64_t Timer::intervalNs() const { return std::int64_t(m_interval) * kNsPerMs; }
+
+int Timer::remainingTime() const
+{
+    if (!m_running)
+        return -1;
+    const std::int64_t left = m_next - clockNs();
+    return left <= 0 ? 0 : int((left + kNsPerMs / 2) / kNsPerMs);
+}
+
 void Timer::restart()
 {
     ++m_generation;
     // An interval of 0 or less never ticks.
     if (!m_enabled || m_interval <= 0) {
-        m_timer.stop();
+        disarm();
         return;
     }
-    m_anchor = Clock::now();
-    m_ticks = 0;
-    armFor(m_anchor + std::chrono::milliseconds(m_interval));
+    if (!m_clock)
+        m_clock = std::make_unique<Clock>(this);
+    m_anchor = clockNs();
+    m_ticks = 1;
+    armFor(m_anchor + intervalNs());
 }
 
-void Timer::tick()
+void Timer::expired()
 {
+    // A deadline changed or stopped after the event loop saw it pass has
+    // nothing to read: no tick.
+    if (!m_clock->consume() || !m_running)
+        return;
+    const std::int64_t firedAt = clockNs();
     const unsigned generation = m_generation;
-    ++m_ticks;
+    setRunning(false);
     onTimer.dispatch();
     // The handler may have stopped or restarted this timer itself.
     if (generation != m_generation || !m_enabled)
         return;
-    Clock::time_point next = m_anchor + m_ticks * std::chrono::milliseconds(m_interval) +
-                             std::chrono::milliseconds(m_interval);
-    const Clock::time_point now = Clock::now();
-    if (now - next > kLongestCatchUp) {
-        m_anchor = now;
-        m_ticks = 0;
-        next = now + std::chrono::milliseconds(m_interval);
-    }
-    armFor(next);
+    // The next point of the grid, skipping those that would come less than
+    // half an interval after this tick.
+    const std::int64_t period = intervalNs();
+    const std::int64_t earliest = firedAt + period / 2;
+    std::int64_t next = m_ticks + 1;
+    if (m_anchor + next * period < earliest)
+        next = (earliest - m_anchor + period - 1) / period;
+    m_ticks = next;
+    armFor(m_anchor + next * period);
 }
 
-void Timer::armFor(Clock::time_point deadline)
+void Timer::armFor(std::int64_t deadline)
 {
-    using namespace std::chrono;
-    const auto wait = duration_cast<microseconds>(deadline - Clock::now());
-    // Nearest whole millisecond; an overdue tick comes at once.
-    m_timer.start(std::max<long long>(0, (wait.count() + 500) / 1000));
+    m_next = deadline;
+    setRunning(true);
+    m_clock->set(deadline);
+}
+
+void Timer::disarm()
+{
+    setRunning(false);
+    if (m_clock)
+        m_clock->set(0);
 }
 
 } // namespace toolkit

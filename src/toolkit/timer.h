@@ -1,17 +1,24 @@
 // A timer with the rules the windows rely on: 1000 ms until set, disabled until
 // enabled; setting the enabled flag or the interval to the value it already has
 // does nothing, a real change of either restarts the period.
-// Ticks fall on a fixed grid from the start of the period, precise to the
-// millisecond: a tick that comes late does not push the later ones back, so a
-// long run does not drift. After a stall of more than a second (a suspended
-// machine) the grid starts anew instead of catching up in a burst.
+// Ticks fall on a fixed grid from the start of the period, to the microsecond:
+// the deadline is an absolute time on the monotonic clock (a timerfd watched by
+// the event loop, so ticks also arrive inside modal boxes), and a tick that
+// comes late does not push the later ones back, so a long run does not drift.
+// After a stall (a stopped process, a busy handler, a suspended machine) the
+// ticks that were missed are dropped, not caught up in a burst: the next tick
+// is the next point of the grid at least half an interval after the late one,
+// so two ticks are never closer than half the interval.
 #pragma once
 
 #include "toolkit/event.h"
 
 #include <QObject>
-#include <QTimer>
-#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
 
 namespace toolkit {
 
@@ -20,31 +27,45 @@ class Timer : public QObject {
 
 public:
     explicit Timer(QObject *parent = nullptr);
+    ~Timer() override;
 
     [[nodiscard]] bool enabled() const { return m_enabled; }
+    // Raises "Nicht genügend Timer verfügbar" where the system has no timer left.
     void setEnabled(bool enabled);
 
     [[nodiscard]] int interval() const { return m_interval; }
     void setInterval(int milliseconds);
 
     // Milliseconds until the next tick; -1 while the timer does not run.
-    [[nodiscard]] int remainingTime() const { return m_timer.remainingTime(); }
+    [[nodiscard]] int remainingTime() const;
 
     Event<> onTimer;
 
+    // Now on the clock the deadlines are set on, in nanoseconds.
+    [[nodiscard]] static std::int64_t clockNs();
+    // The earliest deadline of all running timers; -1 when none runs.
+    [[nodiscard]] static std::int64_t nextTickOfAll();
+
 private:
-    using Clock = std::chrono::steady_clock;
+    class Clock;
 
     void restart();
-    void tick();
-    void armFor(Clock::time_point deadline);
+    void expired();
+    void armFor(std::int64_t deadline);
+    void disarm();
+    void setRunning(bool running);
+    [[nodiscard]] std::int64_t intervalNs() const;
 
-    QTimer m_timer;
+    std::unique_ptr<Clock> m_clock; // made on the first start
     bool m_enabled = false;
+    bool m_running = false;
     int m_interval = 1000;
-    Clock::time_point m_anchor; // start of the current period grid
-    long long m_ticks = 0;      // ticks since the anchor
+    std::int64_t m_anchor = 0;  // start of the current period grid, ns on CLOCK_MONOTONIC
+    std::int64_t m_ticks = 0;   // grid points passed since the anchor
+    std::int64_t m_next = 0;    // the armed deadline
     unsigned m_generation = 0;  // counts restarts, to notice one made by a handler
+
+    static std::vector<const Timer *> s_running;
 };
 
 } // namespace toolkit
