@@ -4,6 +4,7 @@
 #include "forms/run_player.h"
 #include "forms/runs.h"
 #include "port/port.h"
+#include "toolkit/frame_pacer.h"
 #include "toolkit/menu.h"
 #include "toolkit/message_box.h"
 #include "toolkit/str_to_int.h"
@@ -56,6 +57,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     ui.ScrollBar1->setPosition(forms::speed::kStartPosition);
     m_runs = std::make_unique<forms::RunPlayer>(*ui.Ed_Eingabe, *ui.Btn_abbrechen,
                                                 [this] { UpdatePortstatus(); }, this);
+    toolkit::FramePacer::attach(this);
 
     toolkit::checkMarksByHandlersOnly(ui.MainMenu1);
     ui.Ed_Eingabe->onChange.connect(this, &TForm1::Ed_EingabeChange);

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+#include "toolkit/frame_pacer.h"
+
+#include "toolkit/timer.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+namespace toolkit {
+
+namespace {
+
+constexpr qint64 kNsPerMs = 1'000'000;
+constexpr double kFallbackRefreshHz = 60;
+// Drawing takes at most 1 / kCostShare of the time.
+constexpr qint64 kCostShare = 4;
+// Room kept free before a timer's tick, beyond the repaint's own cost.
+constexpr qint64 kTickMarginNs = 300'000;
+
+[[nodiscard]] bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ShortcutOverride:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void FramePacer::attach(QWidget *window) { new FramePacer(window); }
+
+FramePacer::FramePacer(QWidget *window) : QObject(window), m_window(window)
+{
+    m_due.setSingleShot(true);
+    m_due.setTimerType(Qt::PreciseTimer);
+    connect(&m_due, &QTimer::timeout, this, &FramePacer::paintWhenDue);
+    window->installEventFilter(this);
+}
+
+qint64 FramePacer::spacingNs() const
+{
+    const QScreen *screen = m_window->screen();
+    const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : kFallbackRefreshHz;
+    return std::max(qint64(1e9 / hz), kCostShare * m_paintCost);
+}
+
+bool FramePacer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window) {
+        if (event->type() == QEvent::UpdateRequest && !m_painting) {
+            defer();
+            return true;
+        }
+        return false;
+    }
+    // Watching the whole application only while a repaint waits.
+    if (m_pending && isUserInput(event->type()))
+        m_due.start(0);
+    return false;
+}
+
+// Qt asks for one repaint of the window and then waits for it: holding the
+// request back keeps all later changes in that one repaint.
+void FramePacer::defer()
+{
+    if (!m_pending) {
+        m_pending = true;
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    paintWhenDue();
+}
+
+void FramePacer::paintWhenDue()
+{
+    if (!m_pending)
+        return;
+    const qint64 now = Timer::clockNs();
+    qint64 wait = m_lastPaint + spacingNs() - now;
+    if (wait <= 0) {
+        // A tick that would come while drawing goes first; the repaint follows it.
+        const qint64 tick = Timer::nextTickOfAll();
+        if (tick >= now && tick - now < m_paintCost + kTickMarginNs)
+            wait = tick - now + kTickMarginNs;
+    }
+    if (wait > 0) {
+        m_due.start(int((wait + kNsPerMs - 1) / kNsPerMs));
+        return;
+    }
+    paint();
+}
+
+void FramePacer::paint()
+{
+    m_pending = false;
+    m_due.stop();
+    QCoreApplication::instance()->removeEventFilter(this);
+    m_painting = true;
+    const qint64 start = Timer::clockNs();
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(m_window, &request);
+    m_lastPaint = Timer::clockNs();
+    m_paintCost = m_lastPaint - start;
+    m_painting = false;
+}
+
+} // namespace toolkit
