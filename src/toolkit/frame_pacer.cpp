@@ -47,6 +47,7 @@ FramePacer::FramePacer(QWidget *window) : QObject(window), m_window(window)
     m_due.setTimerType(Qt::PreciseTimer);
     connect(&m_due, &QTimer::timeout, this, &FramePacer::paintWhenDue);
     window->installEventFilter(this);
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 qint64 FramePacer::spacingNs() const
@@ -65,9 +66,11 @@ bool FramePacer::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    // Watching the whole application only while a repaint waits.
-    if (m_pending && isUserInput(event->type()))
-        m_due.start(0);
+    if (isUserInput(event->type())) {
+        m_inputSeen = true;
+        if (m_pending)
+            m_due.start(0);
+    }
     return false;
 }
 
@@ -75,10 +78,7 @@ bool FramePacer::eventFilter(QObject *watched, QEvent *event)
 // request back keeps all later changes in that one repaint.
 void FramePacer::defer()
 {
-    if (!m_pending) {
-        m_pending = true;
-        QCoreApplication::instance()->installEventFilter(this);
-    }
+    m_pending = true;
     paintWhenDue();
 }
 
@@ -86,6 +86,10 @@ void FramePacer::paintWhenDue()
 {
     if (!m_pending)
         return;
+    if (m_inputSeen) {
+        paint();
+        return;
+    }
     const qint64 now = Timer::clockNs();
     qint64 wait = m_lastPaint + spacingNs() - now;
     if (wait <= 0) {
@@ -104,8 +108,8 @@ void FramePacer::paintWhenDue()
 void FramePacer::paint()
 {
     m_pending = false;
+    m_inputSeen = false;
     m_due.stop();
-    QCoreApplication::instance()->removeEventFilter(this);
     m_painting = true;
     const qint64 start = Timer::clockNs();
     QEvent request(QEvent::UpdateRequest);

@@ -41,6 +41,7 @@ private:
     qint64 m_paintCost = 0; // ns the last repaint took
     bool m_pending = false;
     bool m_painting = false;
+    bool m_inputSeen = false; // user input since the last repaint
 };
 
 } // namespace toolkit
