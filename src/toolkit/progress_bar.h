@@ -14,6 +14,10 @@ public:
 
     [[nodiscard]] int position() const { return value(); }
     void setPosition(int position);
+
+    // No text: the bar would otherwise format its percentage on every move,
+    // only to leave it undrawn.
+    [[nodiscard]] QString text() const override { return {}; }
 };
 
 } // namespace toolkit
