@@ -1,33 +1,118 @@
-// How exactly the runs step: for each stage of the speed bar and the 5 ms mode,
-// "Endlos Rauf/Runter" runs on the simulated port and the times of its port
-// writes give the real step period, the drift against the ideal schedule and
-// the CPU time per step. Each stage runs in a process of its own, all at once.
+// How exactly and how cheaply the runs step. Each case is one stage of the
+// speed bar or the 5 ms mode ("A" on the bar), with the window shown or hidden,
+// run either by the tool ("Endlos Rauf/Runter" on the simulated port) or by
+// the baseline a Qt developer would write (a QTimer::PreciseTimer stepping a
+// QSpinBox; bench/baseline_window.h). The times of the port writes give the
+// real step period and the drift against the ideal schedule; the process's
+// CPU time gives the CPU per step. Each case runs in a process of its own.
+// With --callgrind each case runs under valgrind's callgrind instead, which
+// counts the instructions of the steps (load-independent; the timing figures
+// are then meaningless). With --xcb the windows go to the X display in DISPLAY
+// (bench/with_xvfb.sh gives one), otherwise to the offscreen platform.
 //
-//   bench_timing [--steps=N] [--stages=1,6,11,A]
+//   bench_timing [--steps=N] [--stages=A,11,10] [--windows=shown,hidden]
+//                [--jobs=N] [--xcb] [--callgrind]
+#include "baseline_window.h"
 #include "child_runs.h"
 #include "forms/shell.h"
-#include "toolkit/radio_group.h"
-#include "toolkit/scroll_bar.h"
-#include "widgets.h"
 #include "port/port.h"
 #include "process_figures.h"
 #include "timestamp_port.h"
 #include "toolkit/application.h"
+#include "toolkit/radio_group.h"
+#include "toolkit/scroll_bar.h"
+#include "widgets.h"
 
+#include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QRadioButton>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
+
 namespace {
 
 constexpr std::array<int, 11> kSpeeds{2000, 1500, 1350, 1000, 780, 600, 370, 280, 190, 100, 40};
+constexpr int kFields = 10;
 
-// One stage in this process; prints one line of figures.
-int runStage(int argc, char **argv, const QString &stage, int steps)
+// The targets: CPU per step in microseconds, and the 99th percentile of the
+// period at most this much over the request.
+constexpr double kCpuTargetFast = 100;   // 5 ms mode, shown
+constexpr double kCpuTargetHidden = 30;  // 5 ms mode, hidden
+constexpr double kCpuTargetSlow = 150;   // other stages, shown
+constexpr double kP99TargetMs = 0.5;
+
+[[nodiscard]] int intervalOf(const QString &stage)
+{
+    return stage == u"A" ? 5 : kSpeeds[std::size_t(std::clamp(stage.toInt(), 1, 11) - 1)];
+}
+
+[[nodiscard]] double cpuTarget(const QString &stage, const QString &window)
+{
+    if (window == u"hidden")
+        return stage == u"A" ? kCpuTargetHidden : 0;
+    return stage == u"A" ? kCpuTargetFast : kCpuTargetSlow;
+}
+
+struct Figures {
+    double mean = 0, median = 0, p99 = 0, drift = 0;
+};
+
+[[nodiscard]] Figures figuresOf(std::vector<TimestampPort::Clock::time_point> times,
+                                TimestampPort::Clock::time_point scheduleStart, int interval)
+{
+    std::vector<double> periods;
+    for (std::size_t i = 1; i < times.size(); ++i)
+        periods.push_back(std::chrono::duration<double, std::milli>(times[i] - times[i - 1]).count());
+    std::vector<double> sorted = periods;
+    std::sort(sorted.begin(), sorted.end());
+    Figures f;
+    for (double p : periods)
+        f.mean += p;
+    f.mean /= double(periods.size());
+    f.median = sorted[sorted.size() / 2];
+    f.p99 = sorted[std::min(sorted.size() - 1, std::size_t(std::ceil(0.99 * double(sorted.size()))) - 1)];
+    f.drift = std::chrono::duration<double, std::milli>(times.back() - scheduleStart).count() -
+              double(times.size()) * interval;
+    return f;
+}
+
+// Runs until `steps` writes are recorded and prints the case's figures.
+int measure(TimestampPort &port, const QString &impl, const QString &stage, const QString &window, int steps,
+            TimestampPort::Clock::time_point scheduleStart, double cpuBefore)
+{
+    port.onWrite = [&] {
+        if (static_cast<int>(port.times().size()) >= steps) {
+            CALLGRIND_TOGGLE_COLLECT;
+            port.onWrite = nullptr;
+            QCoreApplication::quit();
+        }
+    };
+    QCoreApplication::exec();
+    const double cpu = cpuSeconds() - cpuBefore;
+    std::vector<TimestampPort::Clock::time_point> times = port.times();
+    times.resize(std::min<std::size_t>(times.size(), std::size_t(steps)));
+    const int interval = intervalOf(stage);
+    const Figures f = figuresOf(times, scheduleStart, interval);
+    std::printf("%s %s %s %d %zu %.3f %.3f %.3f %.3f %.1f\n", qPrintable(impl), qPrintable(stage),
+                qPrintable(window), interval, times.size(), f.mean, f.median, f.p99, f.drift,
+                cpu / double(times.size()) * 1e6);
+    return 0;
+}
+
+int runTool(int argc, char **argv, const QString &stage, const QString &window, int steps)
 {
     TimestampPort port;
     const port::ScopedBackend installed(port);
@@ -37,61 +122,76 @@ int runStage(int argc, char **argv, const QString &stage, int steps)
     form1.show();
     if (!QTest::qWaitForWindowExposed(&form1))
         return 1;
-
     QRadioButton *item = child<toolkit::RadioGroup>(form1, "RadioGroup1")->button(3); // "Endlos Rauf/Runter"
     QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
+    if (window == u"hidden")
+        child<QAction>(form1, "Eingabe1")->trigger(); // "Einlesen": the input window takes the output window's place
 
-    int interval = 600;
     const double cpuBefore = cpuSeconds();
+    CALLGRIND_TOGGLE_COLLECT;
     port.startRecording();
+    auto *speed = child<toolkit::ScrollBar>(form1, "ScrollBar1");
     if (stage == u"A") {
-        QTest::keyClick(child<toolkit::ScrollBar>(form1, "ScrollBar1"), 'A');
-        interval = 5;
+        QTest::keyClick(speed, 'A');
     } else {
         const int position = stage.toInt();
-        QTest::keyClick(child<toolkit::ScrollBar>(form1, "ScrollBar1"), Qt::Key_Home);
+        QTest::keyClick(speed, Qt::Key_Home);
         for (int i = 1; i < position; ++i)
-            QTest::keyClick(child<toolkit::ScrollBar>(form1, "ScrollBar1"), Qt::Key_Right);
-        interval = kSpeeds[position - 1];
+            QTest::keyClick(speed, Qt::Key_Right);
     }
-    // The last key restarted the period: the schedule starts now. Writes made
-    // by the keys themselves are none (the bar only sets intervals).
-    const auto scheduleStart = TimestampPort::Clock::now();
-    port.onWrite = [&] {
-        if (static_cast<int>(port.times().size()) >= steps)
-            QCoreApplication::quit();
-    };
-    QCoreApplication::exec();
-    const double cpu = cpuSeconds() - cpuBefore;
+    // The last key restarted the period: the schedule starts now. The keys
+    // themselves write nothing (the bar only sets intervals).
+    return measure(port, QStringLiteral("velkan"), stage, window, steps, TimestampPort::Clock::now(), cpuBefore);
+}
 
-    // Writes that arrive while the loop winds down are not counted.
-    std::vector<TimestampPort::Clock::time_point> times = port.times();
-    times.resize(std::min<std::size_t>(times.size(), std::size_t(steps)));
-    std::vector<double> periods;
-    for (std::size_t i = 1; i < times.size(); ++i)
-        periods.push_back(std::chrono::duration<double, std::milli>(times[i] - times[i - 1]).count());
-    std::vector<double> sorted = periods;
-    std::sort(sorted.begin(), sorted.end());
-    double mean = 0;
-    for (double p : periods)
-        mean += p;
-    mean /= double(periods.size());
-    const double median = sorted[sorted.size() / 2];
-    const double p99 = sorted[std::min(sorted.size() - 1, std::size_t(std::ceil(0.99 * double(sorted.size()))) - 1)];
-    const double drift =
-        std::chrono::duration<double, std::milli>(times.back() - scheduleStart).count() -
-        double(times.size()) * interval;
-    std::printf("%s %d %zu %.3f %.3f %.3f %.3f %.1f\n", qPrintable(stage), interval, times.size(), mean,
-                median, p99, drift, cpu / double(times.size()) * 1e6);
-    return 0;
+int runBaseline(int argc, char **argv, const QString &stage, const QString &window, int steps)
+{
+    TimestampPort port;
+    const port::ScopedBackend installed(port);
+    QApplication application(argc, argv);
+    BaselineWindow baseline(intervalOf(stage));
+    if (window == u"shown") {
+        baseline.show();
+        if (!QTest::qWaitForWindowExposed(&baseline))
+            return 1;
+    }
+    const double cpuBefore = cpuSeconds();
+    CALLGRIND_TOGGLE_COLLECT;
+    port.startRecording();
+    baseline.start();
+    return measure(port, QStringLiteral("qtimer"), stage, window, steps, TimestampPort::Clock::now(), cpuBefore);
+}
+
+// The instructions counted in a callgrind output file; -1 when unreadable.
+[[nodiscard]] double instructionsIn(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("summary:") || line.startsWith("totals:"))
+            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').front().toDouble();
+    return -1;
+}
+
+[[nodiscard]] QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readLine()).section(u' ', 0, 2);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    int steps = 500;
-    QStringList stages{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "A"};
+    int steps = 400;
+    int jobs = 2;
+    bool xcb = false;
+    bool callgrind = false;
+    QStringList stages{"A", "11", "10"};
+    QStringList windows{"shown", "hidden"};
     QString child;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
@@ -99,6 +199,14 @@ int main(int argc, char **argv)
             steps = argument.mid(8).toInt();
         else if (argument.startsWith(u"--stages="))
             stages = argument.mid(9).split(u',');
+        else if (argument.startsWith(u"--windows="))
+            windows = argument.mid(10).split(u',');
+        else if (argument.startsWith(u"--jobs="))
+            jobs = argument.mid(7).toInt();
+        else if (argument == u"--xcb")
+            xcb = true;
+        else if (argument == u"--callgrind")
+            callgrind = true;
         else if (argument.startsWith(u"--child="))
             child = argument.mid(8);
     }
@@ -107,32 +215,76 @@ int main(int argc, char **argv)
         return 2;
     }
     if (!child.isEmpty()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return runStage(argc, argv, child, steps);
+        const QStringList parts = child.split(u':');
+        if (parts.size() != 3)
+            return 2;
+        if (parts[0] == u"qtimer")
+            return runBaseline(argc, argv, parts[1], parts[2], steps);
+        return runTool(argc, argv, parts[1], parts[2], steps);
     }
 
-    std::printf("Run step timing, \"Endlos Rauf/Runter\" on the simulated port, %d steps per stage\n", steps);
-    std::printf("(periods in ms from one port write to the next; drift: last write against the ideal\n"
-                " schedule, in ms; CPU per step in microseconds, window shown on the offscreen platform)\n\n");
-    std::printf("%-6s %9s %6s %9s %9s %9s %9s %9s %10s\n", "stage", "interval", "steps", "mean", "median",
-                "p99", "drift", "mean err", "CPU/step");
+    if (xcb && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "--xcb without DISPLAY: using the offscreen platform\n");
+        xcb = false;
+    }
+    qputenv("QT_QPA_PLATFORM", xcb ? "xcb" : "offscreen");
+    std::printf("Run step timing: \"Endlos Rauf/Runter\" of the tool (velkan) beside a plain\n"
+                "QTimer::PreciseTimer stepping a QSpinBox (qtimer), on the simulated port,\n"
+                "%d steps per case, %d cases at a time, %s platform%s\n",
+                steps, jobs, xcb ? "xcb" : "offscreen", callgrind ? ", under callgrind" : "");
+    std::printf("machine: %d CPUs, load average %s at the start\n", QThread::idealThreadCount(),
+                qPrintable(loadAverage()));
+    std::printf("(periods in ms from one port write to the next; over: p99 - interval; drift: last\n"
+                " write against the ideal schedule, ms; CPU per step in microseconds%s)\n\n",
+                callgrind ? "; Ir: instructions per step" : "");
+    std::printf("%-5s %6s %-6s %-6s %6s %9s %9s %9s %7s %8s %9s %11s\n", "stage", "ms", "window", "run", "steps",
+                "mean", "median", "p99", "over", "drift", callgrind ? "Ir/step" : "CPU/step", "CPU target");
+
+    QTemporaryDir outputs;
     QList<QStringList> children;
+    QStringList outFiles;
     for (const QString &stage : stages)
-        children.append({QStringLiteral("--child=") + stage, QStringLiteral("--steps=%1").arg(steps)});
-    const auto results = runChildren(QString::fromLocal8Bit(argv[0]), children, 8);
+        for (const QString &window : windows)
+            for (const char *impl : {"velkan", "qtimer"}) {
+                QStringList arguments{QStringLiteral("--child=%1:%2:%3").arg(QLatin1String(impl), stage, window),
+                                      QStringLiteral("--steps=%1").arg(steps)};
+                const QString outFile = outputs.filePath(QStringLiteral("callgrind.%1").arg(children.size()));
+                if (callgrind)
+                    arguments = QStringList{QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
+                                            QStringLiteral("--callgrind-out-file=") + outFile,
+                                            QString::fromLocal8Bit(argv[0])} +
+                                arguments;
+                children.append(arguments);
+                outFiles.append(outFile);
+            }
+    const QString program = callgrind ? QStringLiteral("valgrind") : QString::fromLocal8Bit(argv[0]);
+    const auto results = runChildren(program, children, kFields, jobs);
     int failures = 0;
     for (std::size_t i = 0; i < results.size(); ++i) {
         if (!results[i]) {
-            std::printf("%-6s failed\n", qPrintable(stages[int(i)]));
+            std::printf("%s failed\n", qPrintable(children[qsizetype(i)].join(u' ')));
             ++failures;
             continue;
         }
         const QStringList &f = *results[i];
-        const double interval = f[1].toDouble();
-        const double error = (f[3].toDouble() - interval) / interval * 100.0;
-        std::printf("%-6s %9s %6s %9s %9s %9s %9s %8.2f%% %10s\n", qPrintable(f[0]), qPrintable(f[1]),
-                    qPrintable(f[2]), qPrintable(f[3]), qPrintable(f[4]), qPrintable(f[5]), qPrintable(f[6]),
-                    error, qPrintable(f[7]));
+        const double interval = f[3].toDouble();
+        const double over = f[7].toDouble() - interval;
+        QString cost = f[9];
+        if (callgrind)
+            cost = QString::number(instructionsIn(outFiles[qsizetype(i)]) / f[4].toDouble(), 'f', 0);
+        const double target = cpuTarget(f[1], f[2]);
+        QString verdict = QStringLiteral("-");
+        if (f[0] == u"velkan" && target > 0 && !callgrind)
+            verdict = QStringLiteral("%1 %2").arg(target, 0, 'f', 0).arg(f[9].toDouble() <= target ? "ok" : "over");
+        else if (target > 0)
+            verdict = QString::number(target, 'f', 0);
+        std::printf("%-5s %6s %-6s %-6s %6s %9s %9s %9s %+7.2f %8s %9s %11s\n", qPrintable(f[1]), qPrintable(f[3]),
+                    qPrintable(f[2]), qPrintable(f[0]), qPrintable(f[4]), qPrintable(f[5]), qPrintable(f[6]),
+                    qPrintable(f[7]), over, qPrintable(f[8]), qPrintable(cost), qPrintable(verdict));
     }
+    std::printf("\nTargets for the tool on an idle machine: CPU per step at most %.0f us in the 5 ms mode\n"
+                "shown, %.0f us hidden, %.0f us at the other stages shown; p99 at most %+.1f ms over the\n"
+                "request at every stage.\n",
+                kCpuTargetFast, kCpuTargetHidden, kCpuTargetSlow, kP99TargetMs);
     return failures == 0 ? 0 : 1;
 }
