@@ -23,7 +23,8 @@
 
 namespace {
 
-constexpr double kTarget = 1.5;
+constexpr double kStartTarget = 1.5;
+constexpr double kMemoryTarget = 1.3;
 
 struct Start {
     double milliseconds = 0;
@@ -95,10 +96,10 @@ template <typename Field>
     return QString::fromLatin1(file.readLine()).section(u' ', 0, 2);
 }
 
-void printRatio(const char *what, double ratio)
+void printRatio(const char *what, double ratio, double target)
 {
-    std::printf("  %-10s %5.2f   (target at most %.2f: %s)\n", what, ratio, kTarget,
-                ratio <= kTarget ? "within" : "over");
+    std::printf("  %-10s %5.2f   (target at most %.2f: %s)\n", what, ratio, target,
+                ratio <= target ? "within" : "over");
 }
 
 } // namespace
@@ -165,7 +166,7 @@ int main(int argc, char **argv)
                     quantile(times, 0.9), memoryMedian[i]);
     }
     std::printf("\nvelkan / bare (medians):\n");
-    printRatio("start-up", startMedian[0] / startMedian[1]);
-    printRatio("memory", memoryMedian[0] / memoryMedian[1]);
+    printRatio("start-up", startMedian[0] / startMedian[1], kStartTarget);
+    printRatio("memory", memoryMedian[0] / memoryMedian[1], kMemoryTarget);
     return 0;
 }
