@@ -14,6 +14,7 @@ test_packages=(
     xvfb xauth xdotool openbox imagemagick x11-utils
     dpkg-dev desktop-file-utils man-db groff-base lintian appstream
     clang libclang-rt-14-dev
+    valgrind
 )
 # The virtual PC of the tests labelled vm: QEMU's PC machine with its parallel
 # port, booted on the installed Debian kernel (its parport_pc and ppdev
