@@ -144,15 +144,13 @@ void Timer::expired()
     // The handler may have stopped or restarted this timer itself.
     if (generation != m_generation || !m_enabled)
         return;
-    // The next point of the grid, skipping those that would come less than
-    // half an interval after this tick.
+    // The next point of the grid after this tick: points that passed while
+    // this tick was late are dropped, not fired in a burst; a tick that comes
+    // less than half an interval after this one waits until then, and the
+    // grid goes on from there, so a late tick costs no step and adds no drift.
     const std::int64_t period = intervalNs();
-    const std::int64_t earliest = firedAt + period / 2;
-    std::int64_t next = m_ticks + 1;
-    if (m_anchor + next * period < earliest)
-        next = (earliest - m_anchor + period - 1) / period;
-    m_ticks = next;
-    armFor(m_anchor + next * period);
+    m_ticks = std::max(m_ticks + 1, (firedAt - m_anchor) / period + 1);
+    armFor(std::max(m_anchor + m_ticks * period, firedAt + period / 2));
 }
 
 void Timer::armFor(std::int64_t deadline)

@@ -6,9 +6,10 @@
 // the event loop, so ticks also arrive inside modal boxes), and a tick that
 // comes late does not push the later ones back, so a long run does not drift.
 // After a stall (a stopped process, a busy handler, a suspended machine) the
-// ticks that were missed are dropped, not caught up in a burst: the next tick
-// is the next point of the grid at least half an interval after the late one,
-// so two ticks are never closer than half the interval.
+// grid points that passed meanwhile get no tick, instead of being caught up in
+// a burst; the tick after the late one waits until half an interval after it
+// if its grid point comes sooner, so two ticks are never closer than half the
+// interval, and a tick that is merely late costs no step.
 #pragma once
 
 #include "toolkit/event.h"
