@@ -221,7 +221,7 @@ void TestSpinEdit::keysWithAltOrMeta()
 
     Fixture f;
     QVERIFY(f.ready());
-    f.field->setText(QStringLiteral("12"));
+    f.field->assign(QStringLiteral("12"));
     f.field->end(false);
     f.changes.clear();
     const int beepsBefore = toolkit::beepCount();
@@ -237,7 +237,7 @@ void TestSpinEdit::editingShortcutsStillWork()
 {
     Fixture f;
     QVERIFY(f.ready());
-    f.field->setText(QStringLiteral("12"));
+    f.field->assign(QStringLiteral("12"));
     f.field->end(false);
     const int beepsBefore = toolkit::beepCount();
 
