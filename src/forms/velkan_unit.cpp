@@ -111,7 +111,13 @@ void TForm1::FormCreate()
     ui.Ausgabe1->setChecked(true);
 }
 
-void TForm1::FormClose() { PortOut(port::kDataRegister, 0); }
+// Every timer stops before the closing 0, so that no tick, not even one due in
+// the same pass of the event loop, writes after it.
+void TForm1::FormClose()
+{
+    m_runs->cancel();
+    PortOut(port::kDataRegister, 0);
+}
 
 // --- the value and the port status ---
 
