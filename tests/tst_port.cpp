@@ -349,13 +349,13 @@ void TestPort::errorTexts_data()
     row(ETXTBSY, "Programmdatei belegt (ETXTBSY)");
     row(EOVERFLOW, "Wert zu groß für den Datentyp (EOVERFLOW)");
     // Registering, claiming and driving the port.
-    row(EBUSY, "Gerät oder Ressource belegt (EBUSY)");
+    row(EBUSY, "Gerät belegt (EBUSY)");
     row(ENXIO, "Gerät oder Adresse nicht vorhanden (ENXIO)");
     row(ENODEV, "Gerät nicht vorhanden (ENODEV)");
     row(ENOTTY, "Gerät versteht den Steuerbefehl nicht (ENOTTY)");
     row(EINVAL, "ungültiges Argument (EINVAL)");
     row(EINTR, "Systemaufruf unterbrochen (EINTR)");
-    row(EAGAIN, "Ressource vorübergehend nicht verfügbar (EAGAIN)");
+    row(EAGAIN, "vorübergehend nicht verfügbar (EAGAIN)");
     row(ENOMEM, "nicht genügend Speicher (ENOMEM)");
     row(EFAULT, "ungültige Adresse (EFAULT)");
     row(EIO, "Ein-/Ausgabefehler (EIO)");
