@@ -8,6 +8,7 @@ build_packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-liberation2 fonts-urw-base35 fonts-dejavu-core
     librsvg2-bin
+    qt6-translations-l10n
 )
 # shellcheck disable=SC2034
 test_packages=(

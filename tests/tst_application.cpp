@@ -5,8 +5,45 @@
 #include "toolkit/errors.h"
 #include "toolkit/event.h"
 #include "toolkit/message_box.h"
+#include "toolkit/scroll_bar.h"
+#include "toolkit/spin_edit.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The entries of the right-click menu a user gets on `widget`, without their
+// accelerator marks and separators.
+QStringList contextMenuOf(QWidget *widget)
+{
+    QStringList entries;
+    bool seen = false;
+    // The menu may be modal, so it is read and closed from the event loop.
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (menu == nullptr || seen)
+            return;
+        for (const QAction *action : menu->actions())
+            if (!action->isSeparator())
+                entries << action->text().remove(u'&').section(u'\t', 0, 0);
+        seen = true;
+        menu->close();
+    });
+    reader.start(10);
+    const QPoint inside(widget->width() / 2, widget->height() / 2);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inside, widget->mapToGlobal(inside));
+    QApplication::sendEvent(widget, &event);
+    if (!QTest::qWaitFor([&] { return seen; }, 5000))
+        return {QStringLiteral("(no menu)")};
+    return entries;
+}
+
+} // namespace
 
 class TestApplication : public QObject {
     Q_OBJECT
@@ -18,6 +55,9 @@ private slots:
     void defaultExceptionHandler();
     void informationBox_data();
     void informationBox();
+    void qtTextsAreGerman_data();
+    void qtTextsAreGerman();
+    void standardButtonsAreGerman();
 };
 
 void TestApplication::title_data()
@@ -92,6 +132,49 @@ void TestApplication::informationBox()
     QCOMPARE(box.text, shown);
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(box.buttons.size(), 1);
+}
+
+void TestApplication::qtTextsAreGerman_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("value field")
+        << "field"
+        << QStringList{QStringLiteral("Rückgängig"), QStringLiteral("Wiederherstellen"),
+                       QStringLiteral("Ausschneiden"), QStringLiteral("Kopieren"),
+                       QStringLiteral("Einfügen"), QStringLiteral("Löschen"),
+                       QStringLiteral("Alles auswählen")};
+    QTest::newRow("speed bar")
+        << "bar"
+        << QStringList{QStringLiteral("Hierher scrollen"), QStringLiteral("Linker Rand"),
+                       QStringLiteral("Rechter Rand"), QStringLiteral("Eine Seite nach links"),
+                       QStringLiteral("Eine Seite nach rechts"), QStringLiteral("Nach links scrollen"),
+                       QStringLiteral("Nach rechts scrollen")};
+}
+
+void TestApplication::qtTextsAreGerman()
+{
+    QFETCH(QString, control);
+    QFETCH(QStringList, entries);
+    QWidget window;
+    auto *field = new toolkit::SpinEdit(&window);
+    field->setGeometry(64, 16, 65, 34);
+    auto *bar = new toolkit::ScrollBar(&window);
+    bar->setGeometry(64, 150, 169, 16);
+    window.resize(320, 331);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList shown = contextMenuOf(control == u"field" ? static_cast<QWidget *>(field) : bar);
+    QCOMPARE(shown, entries);
+}
+
+void TestApplication::standardButtonsAreGerman()
+{
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Close);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Abbrechen"));
+    QCOMPARE(box.button(QMessageBox::Close)->text().remove(u'&'), QStringLiteral("Schließen"));
 }
 
 VELKAN_TEST_MAIN(TestApplication)

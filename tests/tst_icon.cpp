@@ -1,5 +1,6 @@
 // The application icon MAINICON: a picture of its own at each small size, drawn
-// inside a transparent square, and the one icon of both windows.
+// inside a transparent square, 16 colours at the classic sizes, and the one icon
+// of both windows.
 #include "test_main.h"
 #include "windows_fixture.h"
 
@@ -13,6 +14,8 @@ class TestIcon : public QObject {
 private slots:
     void pictureAtSize_data();
     void pictureAtSize();
+    void smallPicturesAreSixteenColourPixelDrawings_data();
+    void smallPicturesAreSixteenColourPixelDrawings();
     void windowsHaveNoIconOfTheirOwn();
 };
 
@@ -63,6 +66,42 @@ void TestIcon::pictureAtSize()
     QVERIFY(teal);
     QVERIFY(yellow);
     QVERIFY(black);
+}
+
+void TestIcon::smallPicturesAreSixteenColourPixelDrawings_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("16 pixels") << 16;
+    QTest::newRow("32 pixels") << 32;
+}
+
+// At the sizes of the classic icon, every pixel is fully transparent or fully
+// opaque and in one of the 16 standard colours.
+void TestIcon::smallPicturesAreSixteenColourPixelDrawings()
+{
+    QFETCH(int, size);
+    static const QList<QRgb> standard{
+        qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+        qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+        qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+        qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    const QImage picture = QApplication::windowIcon()
+                               .pixmap(QSize(size, size), 1.0)
+                               .toImage()
+                               .convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(picture.size(), QSize(size, size));
+    QStringList problems;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            const int alpha = qAlpha(pixel);
+            if (alpha != 0 && alpha != 255)
+                problems << QStringLiteral("%1,%2 has alpha %3").arg(x).arg(y).arg(alpha);
+            else if (alpha == 255 && !standard.contains(pixel | 0xFF000000u))
+                problems << QStringLiteral("%1,%2 is #%3").arg(x).arg(y).arg(pixel & 0xFFFFFFu, 6, 16, QChar(u'0'));
+        }
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 10).join(u"; ")));
 }
 
 void TestIcon::windowsHaveNoIconOfTheirOwn()

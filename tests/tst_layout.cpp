@@ -4,7 +4,10 @@
 #include "windows_fixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
@@ -17,6 +20,10 @@ private slots:
     void textsFitTheirControls();
     void fontsAreSubstituted();
     void disabledTextsStayReadable();
+    void controls_data();
+    void controls();
+    void windows();
+    void bevelIsOneLoweredEdge();
 };
 
 namespace {
@@ -103,6 +110,150 @@ void TestLayout::disabledTextsStayReadable()
                      qPrintable(widget->objectName() + QStringLiteral(": role %1").arg(int(role))));
         }
     }
+}
+
+namespace {
+
+// A font as the window stores it: the face, the character height in pixels, bold.
+struct Face {
+    const char *family;
+    int pixels;
+    bool bold;
+};
+
+constexpr Face kWindowFont{"MS Sans Serif", 11, false};
+constexpr Face kButtonFont{"MS Sans Serif", 13, true};
+constexpr Face kStatusFont{"MS Sans Serif", 19, true};
+const QColor kGreen(0, 128, 0);
+const QColor kFieldColour(255, 128, 128);
+const QColor kSilver(192, 192, 192);
+
+// The character height in pixels at 96 dpi of a font stored in points, as the
+// window stores it: 8 points are 11 pixels.
+int pixelsOf(const QFont &font)
+{
+    return font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * 96.0 / 72.0);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Face)
+
+void TestLayout::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry"); // left, top, width, height in the client area
+    QTest::addColumn<Face>("face");
+    QTest::addColumn<QColor>("text");       // invalid: the style's own
+    QTest::addColumn<QColor>("background"); // invalid: the window's silver shows through
+    const QColor none;
+    const auto row = [&](const char *name, QRect geometry, Face face, QColor text = {}, QColor background = {}) {
+        QTest::newRow(name) << QString::fromLatin1(name) << geometry << face << text << background;
+    };
+    row("Ed_Eingabe", {64, 16, 65, 34}, {"Bookman Old Style", 21, true}, none, kFieldColour);
+    row("ProgressBar1", {64, 128, 169, 17}, kWindowFont);
+    row("Btn_Alles_aus", {128, 16, 73, 17}, kButtonFont);
+    row("Btn_Alles_an", {128, 32, 73, 17}, kButtonFont);
+    row("RadioGroup1", {64, 48, 169, 81}, kButtonFont);
+    row("Btn_Stop", {16, 144, 49, 17}, kButtonFont);
+    row("Btn_weiter", {232, 144, 49, 17}, kButtonFont);
+    row("Btn_abbrechen", {72, 176, 169, 17}, kButtonFont);
+    row("ScrollBar1", {64, 144, 169, 16}, kWindowFont);
+    row("Label3", {216, 160, 35, 13}, kWindowFont);
+    row("Label4", {59, 162, 43, 13}, kWindowFont);
+    row("RadioGroup2", {0, 200, 321, 49}, kWindowFont);
+    row("Bevel1", {122, 264, 134, 57}, kWindowFont);
+    row("Label5", {125, 272, 84, 20}, {"MS Sans Serif", 16, true});
+    row("Label1", {215, 271, 12, 24}, kStatusFont, kGreen);
+    row("Label2", {157, 295, 30, 24}, kStatusFont, kGreen);
+}
+
+// Every control where its window stores it, in its font and colours. Labels
+// size themselves to their text: their left and top edges are stored, their
+// size follows the face that stands in for the stored one.
+void TestLayout::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(Face, face);
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    Windows w;
+    QVERIFY(w.ready());
+    auto *control = child<QWidget>(w.form1, name.toLatin1().constData());
+    QCOMPARE(control->parentWidget(), w.ui.centralwidget);
+    if (qobject_cast<QLabel *>(control)) {
+        QCOMPARE(control->pos(), geometry.topLeft());
+        QVERIFY2(std::abs(control->height() - geometry.height()) <= 4, qPrintable(QString::number(control->height())));
+    } else {
+        QCOMPARE(control->geometry(), geometry);
+    }
+    const QFont font = control->font();
+    QCOMPARE(font.family(), QString::fromLatin1(face.family));
+    QCOMPARE(pixelsOf(font), face.pixels);
+    QCOMPARE(font.bold(), face.bold);
+    QCOMPARE(font.italic(), false);
+    if (text.isValid())
+        QCOMPARE(control->palette().color(control->foregroundRole()), text);
+    if (background.isValid())
+        QCOMPARE(control->palette().color(QPalette::Base), background);
+    else if (!qobject_cast<QAbstractButton *>(control) && !qobject_cast<QAbstractSlider *>(control))
+        QVERIFY2(!control->autoFillBackground() || control->palette().color(QPalette::Window) == kSilver,
+                 "draws a background of its own");
+}
+
+void TestLayout::windows()
+{
+    Windows w;
+    QVERIFY(w.ready());
+    QCOMPARE(w.form1.pos(), QPoint(389, 162));
+    QCOMPARE(w.ui.centralwidget->size(), QSize(320, 331));
+    QCOMPARE(w.ui.centralwidget->palette().color(QPalette::Window), kSilver);
+    const QFont font1 = w.ui.centralwidget->font();
+    QCOMPARE(font1.family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(pixelsOf(font1), 11);
+    QVERIFY(!font1.bold());
+
+    w.form2.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    QCOMPARE(w.form2.pos(), QPoint(471, 165));
+    // The outer 307 x 310 held a frame of 4 pixels on each side and a caption of
+    // 23; the window manager draws its own frame around the 299 x 283 inside.
+    QCOMPARE(w.form2.size(), QSize(299, 283));
+    QCOMPARE(w.form2.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+    const QFont font2 = child<QWidget>(w.form2, "centralwidget")->font();
+    QCOMPARE(font2.family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(pixelsOf(font2), 11);
+    QVERIFY(!font2.bold());
+}
+
+// "A lowered box": one line of shadow along the top and left, one of light
+// along the bottom and right, and the window's silver right inside them, not
+// the etched frame of two lines.
+void TestLayout::bevelIsOneLoweredEdge()
+{
+    Windows w;
+    QVERIFY(w.ready());
+    auto *bevel = child<QFrame>(w.form1, "Bevel1");
+    const QImage image = w.ui.centralwidget->grab(bevel->geometry()).toImage();
+    const QPalette palette = bevel->palette();
+    const QRgb shadow = palette.color(QPalette::Dark).rgb();
+    const QRgb light = palette.color(QPalette::Light).rgb();
+    const QRgb silver = kSilver.rgb();
+    QVERIFY(shadow != light);
+    const int right = image.width() - 1;
+    const int bottom = image.height() - 1;
+    // Away from the labels inside: the middle of each side, and the corners.
+    const int x = 4;
+    const int y = image.height() / 2;
+    QCOMPARE(image.pixel(x, 0), shadow);
+    QCOMPARE(image.pixel(0, y), shadow);
+    QCOMPARE(image.pixel(x, bottom), light);
+    QCOMPARE(image.pixel(right, y), light);
+    QCOMPARE(image.pixel(x, 1), silver);
+    QCOMPARE(image.pixel(1, y), silver);
+    QCOMPARE(image.pixel(x, bottom - 1), silver);
+    QCOMPARE(image.pixel(right - 1, y), silver);
 }
 
 VELKAN_TEST_MAIN(TestLayout)

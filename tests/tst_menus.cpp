@@ -4,6 +4,7 @@
 #include "wait_for.h"
 #include "windows_fixture.h"
 
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -30,6 +31,31 @@ void choose(QMainWindow &window, QMenu *menu, QAction *item)
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
 }
 
+// Whether the open menu draws anything in the mark column of the item, left of
+// its text: a check mark, or the empty box some styles draw.
+bool drawsAMark(QMenu *menu, QAction *item)
+{
+    const QImage image = menu->grab(menu->actionGeometry(item).adjusted(2, 2, 0, -2)).toImage();
+    const QRgb background = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < 18; ++x)
+            if (image.pixel(x, y) != background)
+                return true;
+    return false;
+}
+
+// What the window's menu "Velkan" shows beside "Einlesen" and "Ausgeben".
+QList<bool> drawnMarks(QMainWindow &window, QMenu *menu, QAction *eingabe, QAction *ausgabe)
+{
+    menu->popup(window.mapToGlobal(QPoint(0, 0)));
+    if (!QTest::qWaitForWindowExposed(menu))
+        return {};
+    menu->setActiveAction(nullptr);
+    const QList<bool> shown{drawsAMark(menu, eingabe), drawsAMark(menu, ausgabe)};
+    menu->close();
+    return shown;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Marks)
@@ -39,6 +65,7 @@ class TestMenus : public QObject {
 
 private slots:
     void switching();
+    void marksAreDrawnOnlyWhereChecked();
     void outputInUseOnlyRenewsItsMarks();
     void inputsEinlesenChangesNothing();
     void informationBoxes_data();
@@ -63,6 +90,20 @@ void TestMenus::switching()
     QVERIFY(!w.form2.isVisible());
     // Only the output window's marks follow; the input window's stay as created.
     QCOMPARE(marks(w), (Marks{false, true, true, false}));
+}
+
+// The marks as the user sees them: one beside the window in use, nothing
+// beside the other.
+void TestMenus::marksAreDrawnOnlyWhereChecked()
+{
+    Windows w;
+    QVERIFY(w.ready());
+    QCOMPARE(drawnMarks(w.form1, w.ui.Velkan, w.ui.Eingabe1, w.ui.Ausgabe1), (QList<bool>{false, true}));
+
+    choose(w.form1, w.ui.Velkan, w.ui.Eingabe1);
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    QCOMPARE(drawnMarks(w.form2, w.ui2.Velkan, w.ui2.Eingabe1, w.ui2.Ausgabe1), (QList<bool>{true, false}));
+    QCOMPARE(drawnMarks(w.form1, w.ui.Velkan, w.ui.Eingabe1, w.ui.Ausgabe1), (QList<bool>{true, false}));
 }
 
 void TestMenus::outputInUseOnlyRenewsItsMarks()

@@ -3,11 +3,15 @@
 // status; "Alles an" and "Alles aus" set the port alone.
 #include "test_main.h"
 #include "toolkit/application.h"
+#include "toolkit/beep.h"
+#include "wait_for.h"
 #include "windows_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLocale>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -30,6 +34,12 @@ private slots:
     void singleBits_data();
     void singleBits();
     void singleBitEqualToFieldWritesNothing();
+    void arrowKeysOnTheSingleBits_data();
+    void arrowKeysOnTheSingleBits();
+    void altKeysInTheFieldAreRefused_data();
+    void altKeysInTheFieldAreRefused();
+    void theWindowsMenuBarKeepsTheNumber();
+    void heldSpinButtonRepeatsAfter400msThenFaster();
 };
 
 void TestOutputValue::startClearsThePortAndFocusesTheField()
@@ -245,6 +255,126 @@ void TestOutputValue::singleBitEqualToFieldWritesNothing()
     chooseItem(w.ui.RadioGroup2, 7);
     QCOMPARE(w.port.writes(), Writes{});
     QCOMPARE(w.ui.Ed_Eingabe->text(), QStringLiteral("3"));
+}
+
+void TestOutputValue::arrowKeysOnTheSingleBits_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<Writes>("writes"); // after the start's own write
+    const int up = Qt::Key_Up;
+    const int down = Qt::Key_Down;
+    const int left = Qt::Key_Left;
+    const int right = Qt::Key_Right;
+    QTest::newRow("right and down go to the next bit") << 2 << QList<int>{right, down} << Writes{8, 16};
+    QTest::newRow("left and up go to the previous bit") << 5 << QList<int>{left, up} << Writes{16, 8};
+    QTest::newRow("from 128 on to 1") << 7 << QList<int>{right} << Writes{1};
+    QTest::newRow("from 1 back to 128") << 0 << QList<int>{up} << Writes{128};
+    QTest::newRow("all the way round") << 0 << QList<int>(8, right)
+                                       << Writes{2, 4, 8, 16, 32, 64, 128, 1};
+}
+
+// Each item the arrow keys reach is chosen and its bit goes out.
+void TestOutputValue::arrowKeysOnTheSingleBits()
+{
+    QFETCH(int, start);
+    QFETCH(QList<int>, keys);
+    QFETCH(Writes, writes);
+    Windows w;
+    QVERIFY(w.ready());
+    chooseItem(w.ui.RadioGroup2, start);
+    w.port.clear();
+    for (const int key : keys)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(w.port.writes(), writes);
+    QCOMPARE(w.ui.Ed_Eingabe->text(), QString::number(writes.last()));
+    QCOMPARE(w.ui.Label1->text(), QString::number(writes.last()));
+    QVERIFY(w.ui.RadioGroup2->button(w.ui.RadioGroup2->itemIndex())->hasFocus());
+}
+
+void TestOutputValue::altKeysInTheFieldAreRefused_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Alt+a") << int(Qt::Key_A) << int(Qt::AltModifier) << "a";
+    QTest::newRow("Alt+7") << int(Qt::Key_7) << int(Qt::AltModifier) << "7";
+    QTest::newRow("Meta+7") << int(Qt::Key_7) << int(Qt::MetaModifier) << "7";
+    QTest::newRow("Ctrl+Alt+7") << int(Qt::Key_7) << int(Qt::ControlModifier | Qt::AltModifier) << "7";
+}
+
+// Refused with a beep: no character in the field, nothing written, no error box.
+void TestOutputValue::altKeysInTheFieldAreRefused()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, typed);
+    Windows w;
+    QVERIFY(w.ready());
+    QTest::keyClicks(w.ui.Ed_Eingabe, QStringLiteral("12"));
+    w.port.clear();
+    const int beeps = toolkit::beepCount();
+    QTest::sendKeyEvent(QTest::KeyAction::Click, w.ui.Ed_Eingabe, Qt::Key(key), typed,
+                        Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(w.ui.Ed_Eingabe->text(), QStringLiteral("12"));
+    QCOMPARE(toolkit::beepCount() - beeps, 1);
+    QCOMPARE(w.port.writes(), Writes{});
+    QVERIFY(w.boxes.boxes().isEmpty());
+}
+
+// Leaving the field for the window's own menu bar is no move to another
+// control: 999 stays, and no 255 goes out.
+void TestOutputValue::theWindowsMenuBarKeepsTheNumber()
+{
+    Windows w;
+    QVERIFY(w.ready());
+    QTest::keyClicks(w.ui.Ed_Eingabe, QStringLiteral("999"));
+    w.port.clear();
+    QMenuBar *bar = w.form1.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(w.ui.Velkan->menuAction()).center());
+    QVERIFY(QTest::qWaitForWindowExposed(w.ui.Velkan));
+    w.ui.Velkan->close();
+    QTRY_VERIFY(!w.ui.Velkan->isVisible());
+    // A menu command with its box, too.
+    QMenu *info = child<QMenu>(w.form1, "Info");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(info->menuAction()).center());
+    QVERIFY(QTest::qWaitForWindowExposed(info));
+    QTest::mouseClick(info, Qt::LeftButton, {}, info->actionGeometry(w.ui.Programmhilfe1).center());
+    QTRY_COMPARE(w.boxes.boxes().size(), 1);
+    QCOMPARE(w.ui.Ed_Eingabe->text(), QStringLiteral("999"));
+    QCOMPARE(w.port.writes(), Writes{});
+}
+
+// Held, a spin button steps first after 400 ms, then every 100 ms. Timed in
+// one run and compared as facts of order: no step before the 400 ms, none
+// closer than the 100 ms, and the repeats come faster than the first one.
+void TestOutputValue::heldSpinButtonRepeatsAfter400msThenFaster()
+{
+    Windows w;
+    QVERIFY(w.ready());
+    w.port.clear();
+    QElapsedTimer clock;
+    QList<qint64> stepsAt;
+    w.port.onWrite = [&](std::int32_t) { stepsAt.append(clock.elapsed()); };
+    QToolButton *up = w.ui.Ed_Eingabe->upButton();
+    clock.start();
+    QTest::mousePress(up, Qt::LeftButton);
+    QVERIFY(waitFor([&] { return stepsAt.size() >= 6; }, 10000));
+    w.port.onWrite = nullptr;
+    QTest::mouseRelease(up, Qt::LeftButton);
+
+    // Qt's repeat timer may fire up to 5 % early.
+    QVERIFY2(stepsAt.first() >= 380, qPrintable(QString::number(stepsAt.first())));
+    QList<qint64> gaps;
+    for (qsizetype i = 1; i < stepsAt.size(); ++i)
+        gaps.append(stepsAt[i] - stepsAt[i - 1]);
+    std::sort(gaps.begin(), gaps.end());
+    const qint64 median = gaps[gaps.size() / 2];
+    QVERIFY2(gaps.first() >= 90, qPrintable(QString::number(gaps.first())));
+    QVERIFY2(median < stepsAt.first(), qPrintable(QStringLiteral("%1 / %2").arg(median).arg(stepsAt.first())));
+    qInfo("first step after %lld ms, then a median %lld ms apart", stepsAt.first(), median);
+    // Every step went through the field, one number at a time.
+    QCOMPARE(w.port.writes().first(), 1);
 }
 
 VELKAN_TEST_MAIN(TestOutputValue)

@@ -2,6 +2,7 @@
 // decorator's lines, the ppdev backend's open failures and the choice at start.
 // None of it needs a parallel port: the ppdev cases use missing paths, /dev/null,
 // plain files and folders, which every Linux machine has.
+#include "port/error_text.h"
 #include "port/port.h"
 #include "port/port_choice.h"
 #include "port/ppdev_port.h"
@@ -94,6 +95,8 @@ private slots:
     void ppdevOpenFailure();
     void errorClassification_data();
     void errorClassification();
+    void errorTexts_data();
+    void errorTexts();
 
     void chooseSimulated();
     void chooseAuto_data();
@@ -322,6 +325,49 @@ void TestPort::errorClassification()
 
     QCOMPARE(port::classifyOpenError(error), atOpen);
     QCOMPARE(port::classifyClaimError(error), atClaim);
+}
+
+void TestPort::errorTexts_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    const auto row = [](int error, const char *text) {
+        QTest::newRow(qPrintable(QString::fromStdString(port::errorName(error))))
+            << error << QString::fromUtf8(text);
+    };
+    // Opening the device.
+    row(ENOENT, "Datei oder Verzeichnis nicht vorhanden (ENOENT)");
+    row(EACCES, "Zugriff verweigert (EACCES)");
+    row(EPERM, "Vorgang nicht erlaubt (EPERM)");
+    row(EISDIR, "ist ein Verzeichnis (EISDIR)");
+    row(ENOTDIR, "ein Teil des Pfades ist kein Verzeichnis (ENOTDIR)");
+    row(ELOOP, "zu viele Ebenen symbolischer Verknüpfungen (ELOOP)");
+    row(ENAMETOOLONG, "Dateiname zu lang (ENAMETOOLONG)");
+    row(EMFILE, "zu viele offene Dateien (EMFILE)");
+    row(ENFILE, "zu viele offene Dateien im System (ENFILE)");
+    row(EROFS, "Dateisystem nur lesbar (EROFS)");
+    row(ETXTBSY, "Programmdatei belegt (ETXTBSY)");
+    row(EOVERFLOW, "Wert zu groß für den Datentyp (EOVERFLOW)");
+    // Registering, claiming and driving the port.
+    row(EBUSY, "Gerät belegt (EBUSY)");
+    row(ENXIO, "Gerät oder Adresse nicht vorhanden (ENXIO)");
+    row(ENODEV, "Gerät nicht vorhanden (ENODEV)");
+    row(ENOTTY, "Gerät versteht den Steuerbefehl nicht (ENOTTY)");
+    row(EINVAL, "ungültiges Argument (EINVAL)");
+    row(EINTR, "Systemaufruf unterbrochen (EINTR)");
+    row(EAGAIN, "vorübergehend nicht verfügbar (EAGAIN)");
+    row(ENOMEM, "nicht genügend Speicher (ENOMEM)");
+    row(EFAULT, "ungültige Adresse (EFAULT)");
+    row(EIO, "Ein-/Ausgabefehler (EIO)");
+    // A number the table does not know still shows which one it was.
+    QTest::newRow("unlisted number") << 4000 << "Systemfehler (errno 4000)";
+}
+
+void TestPort::errorTexts()
+{
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(port::errorText(error)), text);
 }
 
 void TestPort::chooseSimulated()

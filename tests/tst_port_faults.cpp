@@ -8,8 +8,8 @@
 
 namespace {
 
-const QString kWriteFault = QStringLiteral("/dev/parport0: Schreiben fehlgeschlagen: Input/output error.");
-const QString kReadFault = QStringLiteral("/dev/parport0: Lesen fehlgeschlagen: Input/output error.");
+const QString kWriteFault = QStringLiteral("/dev/parport0: Schreiben fehlgeschlagen: Ein-/Ausgabefehler (EIO)");
+const QString kReadFault = QStringLiteral("/dev/parport0: Lesen fehlgeschlagen: Ein-/Ausgabefehler (EIO)");
 
 void chooseRun(Windows &w, int item) { chooseItem(w.ui.RadioGroup1, item); }
 
@@ -26,6 +26,8 @@ private slots:
     void faultAtTheStartOfARun();
     void cancelWithAFailingPort();
     void faultAtCreationAndClose();
+    void faultAtCreationSkipsNoLaterStep_data();
+    void faultAtCreationSkipsNoLaterStep();
 };
 
 void TestPortFaults::faultWhileSettingAValue_data()
@@ -145,6 +147,42 @@ void TestPortFaults::faultAtCreationAndClose()
         QVERIFY(form1.close());
     }
     QCOMPARE(boxes.boxes().size(), 2);
+}
+
+void TestPortFaults::faultAtCreationSkipsNoLaterStep_data()
+{
+    QTest::addColumn<bool>("writesFail");
+    QTest::addColumn<bool>("readsFail");
+    QTest::addColumn<QString>("shown"); // the one box
+    QTest::addColumn<QString>("status"); // Label1 afterwards
+    // The register holds 5 from before the start.
+    QTest::newRow("writes fail: the status still shows the byte read") << true << false << kWriteFault << "5";
+    QTest::newRow("reads fail: the 0 is out, the status keeps its caption") << false << true << kReadFault << "0";
+    QTest::newRow("both fail: only the first fault is shown") << true << true << kWriteFault << "0";
+}
+
+void TestPortFaults::faultAtCreationSkipsNoLaterStep()
+{
+    QFETCH(bool, writesFail);
+    QFETCH(bool, readsFail);
+    QFETCH(QString, shown);
+    QFETCH(QString, status);
+    RecordingPort failing;
+    failing.out(port::kDataRegister, 5);
+    failing.clear();
+    failing.setFailingWrites(writesFail);
+    failing.setFailingReads(readsFail);
+    const port::ScopedBackend installed(failing);
+    MessageBoxWatcher boxes;
+    forms::Shell windows;
+    const OutputControls ui(windows.form1());
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().front().text, shown);
+    QVERIFY(ui.Ausgabe1->isChecked());
+    QVERIFY(!ui.Eingabe1->isChecked());
+    QCOMPARE(ui.Label1->text(), status);
+    QCOMPARE(failing.failedCalls(), int(writesFail) + int(readsFail));
+    failing.setFailingWrites(false);
 }
 
 VELKAN_TEST_MAIN(TestPortFaults)

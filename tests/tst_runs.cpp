@@ -5,6 +5,7 @@
 #include "wait_for.h"
 #include "windows_fixture.h"
 
+#include <QElapsedTimer>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -85,6 +86,10 @@ private slots:
     void speedBarByMouse();
     void fastKey_data();
     void fastKey();
+    void fastKeyOnlyWithoutAltCtrlOrMeta_data();
+    void fastKeyOnlyWithoutAltCtrlOrMeta();
+    void firstStepAfter600ms_data();
+    void firstStepAfter600ms();
     void fastIntervalsAfterCancelAndRestart();
 };
 
@@ -437,6 +442,75 @@ void TestRuns::fastKey()
     QTest::keyClick(w.ui.ScrollBar1, key);
     QCOMPARE(intervals(w.form1), expected);
     QCOMPARE(w.ui.ScrollBar1->position(), 6);
+}
+
+void TestRuns::fastKeyOnlyWithoutAltCtrlOrMeta_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QList<int>>("expected");
+    const int shift = Qt::ShiftModifier;
+    QTest::newRow("Shift+A") << shift << QList<int>{5, 5, 5, 5, 5, 5, 600};
+    QTest::newRow("A with Caps Lock") << int(Qt::NoModifier) << QList<int>{5, 5, 5, 5, 5, 5, 600};
+    QTest::newRow("Alt+Shift+A") << (shift | int(Qt::AltModifier)) << QList<int>(7, 600);
+    QTest::newRow("Ctrl+Shift+A") << (shift | int(Qt::ControlModifier)) << QList<int>(7, 600);
+    QTest::newRow("Meta+Shift+A") << (shift | int(Qt::MetaModifier)) << QList<int>(7, 600);
+}
+
+void TestRuns::fastKeyOnlyWithoutAltCtrlOrMeta()
+{
+    QFETCH(int, modifiers);
+    QFETCH(QList<int>, expected);
+    Windows w;
+    QVERIFY(w.ready());
+    chooseRun(w, Random);
+    QTest::keyClick(w.ui.ScrollBar1, Qt::Key_End);
+    QTest::keyClick(w.ui.ScrollBar1, Qt::Key_Home);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(w.ui.ScrollBar1, Qt::Key_Right);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, w.ui.ScrollBar1, Qt::Key_A, QStringLiteral("A"),
+                        Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(intervals(w.form1), expected);
+    QCOMPARE(w.ui.ScrollBar1->position(), 6);
+}
+
+void TestRuns::firstStepAfter600ms_data()
+{
+    QTest::addColumn<forms::Run>("run");
+    QTest::addColumn<int>("timer");
+    QTest::newRow("Rauf on Timer1") << Up << 1;
+    QTest::newRow("Endlos Rauf on Timer3") << EndlessUp << 3;
+    QTest::newRow("Zufall on Timer7") << Random << 7;
+}
+
+// The start enables the timer and then sets 600 ms, a change that starts the
+// period anew: the first step comes 600 ms after the start, not after the
+// 1000 ms the timer had when it was enabled.
+void TestRuns::firstStepAfter600ms()
+{
+    QFETCH(forms::Run, run);
+    QFETCH(int, timer);
+    Windows w;
+    QVERIFY(w.ready());
+    toolkit::Timer *ticking = w.timers[static_cast<std::size_t>(timer - 1)];
+    QCOMPARE(ticking->interval(), 1000);
+    QElapsedTimer clock;
+    int firstStepAt = -1;
+    w.port.onWrite = [&](std::int32_t) {
+        if (firstStepAt < 0 && w.port.writes().size() >= 2)
+            firstStepAt = static_cast<int>(clock.elapsed());
+    };
+    w.port.clear();
+    clock.start();
+    chooseRun(w, run);
+    QCOMPARE(w.port.writes().size(), 1); // the start's own "1"
+    QCOMPARE(ticking->interval(), 600);
+    const int remaining = ticking->remainingTime();
+    QVERIFY2(remaining > 400 && remaining <= 600, qPrintable(QString::number(remaining)));
+    QVERIFY(waitFor([&] { return firstStepAt >= 0; }, 10000));
+    // A fact of order, whatever the machine's load: not before the 600 ms.
+    QVERIFY2(firstStepAt >= 590, qPrintable(QString::number(firstStepAt)));
+    w.port.onWrite = nullptr;
+    qInfo("first step %d ms after the start", firstStepAt);
 }
 
 void TestRuns::fastIntervalsAfterCancelAndRestart()

@@ -37,6 +37,8 @@ private slots:
     void keysStopAtTheEnds();
     void settingThePositionItHasIsNoChange();
     void charactersReachKeyPress();
+    void onlyPlainCharactersReachKeyPress_data();
+    void onlyPlainCharactersReachKeyPress();
 };
 
 void TestScrollBar::keys_data()
@@ -90,6 +92,35 @@ void TestScrollBar::charactersReachKeyPress()
     QVERIFY(QTest::qWaitForWindowActive(&f.bar));
     QTest::keyClicks(&f.bar, QStringLiteral("Aa1"));
     QCOMPARE(f.typed, QStringLiteral("Aa1"));
+    QCOMPARE(f.bar.position(), 6);
+}
+
+void TestScrollBar::onlyPlainCharactersReachKeyPress_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reached");
+    const int shift = Qt::ShiftModifier;
+    QTest::newRow("A with Shift") << shift << "A" << "A";
+    QTest::newRow("A with Caps Lock") << int(Qt::NoModifier) << "A" << "A";
+    QTest::newRow("Alt+Shift+A") << (shift | int(Qt::AltModifier)) << "A" << "";
+    QTest::newRow("Alt+A") << int(Qt::AltModifier) << "a" << "";
+    QTest::newRow("Meta+Shift+A") << (shift | int(Qt::MetaModifier)) << "A" << "";
+    QTest::newRow("Ctrl+Shift+A") << (shift | int(Qt::ControlModifier)) << "A" << "";
+    QTest::newRow("Ctrl+Alt+Shift+A")
+        << (shift | int(Qt::ControlModifier | Qt::AltModifier)) << "A" << "";
+}
+
+void TestScrollBar::onlyPlainCharactersReachKeyPress()
+{
+    QFETCH(int, modifiers);
+    QFETCH(QString, typed);
+    QFETCH(QString, reached);
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowActive(&f.bar));
+    QTest::sendKeyEvent(QTest::KeyAction::Click, &f.bar, Qt::Key_A, typed,
+                        Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(f.typed, reached);
     QCOMPARE(f.bar.position(), 6);
 }
 

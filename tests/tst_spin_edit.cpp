@@ -53,6 +53,9 @@ private slots:
     void changeEventOncePerRealChange();
     void keyFilter_data();
     void keyFilter();
+    void keysWithAltOrMeta_data();
+    void keysWithAltOrMeta();
+    void editingShortcutsStillWork();
     void pasteIsCutNotFiltered_data();
     void pasteIsCutNotFiltered();
     void leavingLimitsTheNumber_data();
@@ -184,6 +187,72 @@ void TestSpinEdit::keyFilter()
     // Admitted keys replace the selected "0"; refused ones leave it.
     QCOMPARE(f.field->text(), beeps ? QStringLiteral("0") : expected);
     QCOMPARE(toolkit::beepCount() - beepsBefore, beeps ? 1 : 0);
+}
+
+void TestSpinEdit::keysWithAltOrMeta_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("beeps");
+
+    const int alt = Qt::AltModifier;
+    const int meta = Qt::MetaModifier;
+    const int ctrlAlt = int(Qt::ControlModifier | Qt::AltModifier);
+    QTest::newRow("Alt+a") << int(Qt::Key_A) << alt << "a" << true;
+    QTest::newRow("Alt+Shift+A") << int(Qt::Key_A) << (alt | int(Qt::ShiftModifier)) << "A" << true;
+    QTest::newRow("Alt+digit") << int(Qt::Key_5) << alt << "5" << true;
+    QTest::newRow("Meta+digit") << int(Qt::Key_5) << meta << "5" << true;
+    QTest::newRow("Meta+a") << int(Qt::Key_A) << meta << "a" << true;
+    QTest::newRow("Ctrl+Alt+digit") << int(Qt::Key_5) << ctrlAlt << "5" << true;
+    QTest::newRow("Ctrl+Alt+a") << int(Qt::Key_A) << ctrlAlt << "a" << true;
+    QTest::newRow("Alt+minus") << int(Qt::Key_Minus) << alt << "-" << true;
+    QTest::newRow("Alt alone is silent") << int(Qt::Key_Alt) << alt << "" << false;
+    QTest::newRow("Meta alone is silent") << int(Qt::Key_Meta) << meta << "" << false;
+    QTest::newRow("Alt+Left is silent") << int(Qt::Key_Left) << alt << "" << false;
+}
+
+void TestSpinEdit::keysWithAltOrMeta()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, typed);
+    QFETCH(bool, beeps);
+
+    Fixture f;
+    QVERIFY(f.ready());
+    f.field->assign(QStringLiteral("12"));
+    f.field->end(false);
+    f.changes.clear();
+    const int beepsBefore = toolkit::beepCount();
+    QTest::sendKeyEvent(QTest::KeyAction::Click, f.field, Qt::Key(key), typed,
+                        Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(f.field->text(), QStringLiteral("12"));
+    QVERIFY(f.changes.isEmpty());
+    QCOMPARE(toolkit::beepCount() - beepsBefore, beeps ? 1 : 0);
+}
+
+void TestSpinEdit::editingShortcutsStillWork()
+{
+    Fixture f;
+    QVERIFY(f.ready());
+    f.field->assign(QStringLiteral("12"));
+    f.field->end(false);
+    const int beepsBefore = toolkit::beepCount();
+
+    QTest::keyClick(f.field, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(f.field->selectedText(), QStringLiteral("12"));
+    QTest::keyClick(f.field, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("12"));
+    QTest::keyClick(f.field, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(f.field->text(), QString());
+    QTest::keyClick(f.field, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.field->text(), QStringLiteral("12"));
+    f.field->end(false);
+    QTest::keyClick(f.field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.field->text(), QStringLiteral("121"));
+    QCOMPARE(toolkit::beepCount(), beepsBefore);
 }
 
 void TestSpinEdit::pasteIsCutNotFiltered_data()

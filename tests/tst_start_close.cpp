@@ -13,6 +13,8 @@ class TestStartClose : public QObject {
 private slots:
     void everyCloseClearsThePort_data();
     void everyCloseClearsThePort();
+    void closingDuringARunStopsEveryTimerFirst_data();
+    void closingDuringARunStopsEveryTimerFirst();
     void closingEndsTheEventLoop();
     void tabOrder();
     void windowKinds();
@@ -49,6 +51,49 @@ void TestStartClose::everyCloseClearsThePort()
     QCOMPARE(w.port.writes(), QList<std::int32_t>{0});
     // The last write at closing is not read back.
     QCOMPARE(w.port.calls().size(), 1);
+    QCOMPARE(w.port.registerValue(), 0);
+}
+
+void TestStartClose::closingDuringARunStopsEveryTimerFirst_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("item"); // of "Durchläufe"
+    QTest::newRow("Rauf closed by the window manager") << "window system" << 0;
+    QTest::newRow("Endlos Rauf/Runter closed by the window manager") << "window system" << 3;
+    QTest::newRow("Zufall closed by the window manager") << "window system" << 4;
+    QTest::newRow("Endlos Rauf closed through the input window") << "form2" << 2;
+    QTest::newRow("paused Rauf/Runter closed by the tool") << "paused" << 1;
+}
+
+void TestStartClose::closingDuringARunStopsEveryTimerFirst()
+{
+    QFETCH(QString, how);
+    QFETCH(int, item);
+    Windows w;
+    QVERIFY(w.ready());
+    chooseItem(w.ui.RadioGroup1, item);
+    // At the fastest speed, so that ticks would follow the close at once.
+    QTest::keyClick(w.ui.ScrollBar1, Qt::Key_End);
+    QTest::qWait(100);
+    QVERIFY(!w.port.writes().isEmpty());
+    w.port.clear();
+
+    if (how == u"window system") {
+        w.form1.windowHandle()->close();
+    } else if (how == u"form2") {
+        w.form1.hide();
+        w.form2.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+        w.form2.windowHandle()->close();
+    } else {
+        QTest::mouseClick(w.ui.Btn_Stop, Qt::LeftButton);
+        QVERIFY(w.form1.close());
+    }
+    QVERIFY(!w.form1.isVisible());
+    for (toolkit::Timer *timer : w.timers)
+        QVERIFY2(!timer->enabled(), qPrintable(timer->objectName()));
+    QTest::qWait(150);
+    QCOMPARE(w.port.writes(), QList<std::int32_t>{0});
     QCOMPARE(w.port.registerValue(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include "toolkit/termination.h"
 #include "windows_fixture.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <csignal>
 
@@ -45,6 +46,24 @@ Handler currentHandler(int signal)
 
 extern "C" void ownHandler(int) {}
 
+// How many writes the port had when the window's close event arrived.
+class WritesAtClose : public QObject {
+public:
+    WritesAtClose(QWidget &window, const RecordingPort &port) : m_port(port) { window.installEventFilter(this); }
+    qsizetype count = -1;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && count < 0)
+            count = m_port.writes().size();
+        return false;
+    }
+
+private:
+    const RecordingPort &m_port;
+};
+
 // Runs the event loop until it ends, or 99 after five seconds.
 int runEventLoop()
 {
@@ -63,6 +82,8 @@ class TestTermination : public QObject {
 private slots:
     void signalClosesTheMainWindow_data();
     void signalClosesTheMainWindow();
+    void signalWithATickDueWritesNothingAfterZero_data();
+    void signalWithATickDueWritesNothingAfterZero();
     void ignoredSignalStaysIgnored();
     void previousHandlersComeBack();
 };
@@ -91,6 +112,51 @@ void TestTermination::signalClosesTheMainWindow()
     QCOMPARE(runEventLoop(), 0);
     QVERIFY(!w.form1.isVisible());
     QCOMPARE(w.port.writes(), QList<std::int32_t>{0});
+}
+
+void TestTermination::signalWithATickDueWritesNothingAfterZero_data()
+{
+    QTest::addColumn<int>("item"); // of "Durchläufe"
+    QTest::addColumn<int>("timer");
+    QTest::newRow("Endlos Rauf") << 2 << 3;
+    QTest::newRow("Endlos Rauf/Runter") << 3 << 4;
+    QTest::newRow("Zufall") << 4 << 7;
+}
+
+// The signal arrives while the run's next tick is already due, so the event
+// loop finds both ready in one pass. Whichever it takes first, nothing is
+// written after the closing 0: not in that pass, not before the loop ends,
+// not later.
+void TestTermination::signalWithATickDueWritesNothingAfterZero()
+{
+    QFETCH(int, item);
+    QFETCH(int, timer);
+    const Disposition byDefault(SIGTERM, SIG_DFL);
+    Windows w;
+    QVERIFY(w.ready());
+    chooseItem(w.ui.RadioGroup1, item);
+    QTest::keyClick(w.ui.ScrollBar1, Qt::Key_End); // 40 ms steps
+    toolkit::Timer *ticking = w.timers[static_cast<std::size_t>(timer - 1)];
+    QVERIFY(ticking->enabled());
+    WritesAtClose atClose(w.form1, w.port);
+
+    application().setMainWindow(&w.form1);
+    const toolkit::Termination termination(application());
+    QTimer::singleShot(0, qApp, [&] {
+        // Holds the event loop until the tick is overdue, then signals.
+        QElapsedTimer clock;
+        clock.start();
+        while (ticking->remainingTime() > 0 && clock.elapsed() < 5000) {
+        }
+        QTest::qSleep(5);
+        ::raise(SIGTERM);
+    });
+    QCOMPARE(runEventLoop(), 0);
+    QTest::qWait(150);
+    QVERIFY(atClose.count >= 0);
+    QCOMPARE(w.port.writes().mid(atClose.count), QList<std::int32_t>{0});
+    for (toolkit::Timer *each : w.timers)
+        QVERIFY2(!each->enabled(), qPrintable(each->objectName()));
 }
 
 void TestTermination::ignoredSignalStaysIgnored()

@@ -12,6 +12,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLayout>
+#include <exception>
+#include <functional>
 
 namespace {
 
@@ -106,14 +108,33 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 // --- start and close ---
 
+// A port that fails here does not skip the later steps: the check mark is set
+// and the status shows what can still be read. The first fault is passed on.
 void TForm1::FormCreate()
 {
-    PortOut(port::kDataRegister, 0);
-    UpdatePortstatus();
+    std::exception_ptr fault;
+    const auto step = [&fault](const std::function<void()> &work) {
+        try {
+            work();
+        } catch (const port::PortError &) {
+            if (!fault)
+                fault = std::current_exception();
+        }
+    };
+    step([] { PortOut(port::kDataRegister, 0); });
+    step([this] { UpdatePortstatus(); });
     ui.Ausgabe1->setChecked(true);
+    if (fault)
+        std::rethrow_exception(fault);
 }
 
-void TForm1::FormClose() { PortOut(port::kDataRegister, 0); }
+// Every timer stops before the closing 0, so that no tick, not even one due in
+// the same pass of the event loop, writes after it.
+void TForm1::FormClose()
+{
+    m_runs->cancel();
+    PortOut(port::kDataRegister, 0);
+}
 
 // --- the value and the port status ---
 

@@ -1,11 +1,11 @@
 // The choice of the port backend at start, and the German line that reports it.
 #include "port/port_choice.h"
 
+#include "port/error_text.h"
 #include "port/ppdev_port.h"
 #include "port/simulated_port.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -31,7 +31,7 @@ std::string reason(const PpdevPort::OpenResult &result)
     case OpenFailure::None:
         break;
     }
-    return std::strerror(result.error);
+    return errorText(result.error);
 }
 
 // parportN entries of the device folder, in number order.

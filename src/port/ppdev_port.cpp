@@ -2,8 +2,9 @@
 // reads and writes, and what each errno means to the user.
 #include "port/ppdev_port.h"
 
+#include "port/error_text.h"
+
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
@@ -131,20 +132,11 @@ std::uint8_t PpdevPort::in(int)
 
 void PpdevPort::fail(const char *operation, int error) const
 {
-    // The faults a port meets while in use, in the tool's language.
-    std::string cause;
-    switch (error) {
-    case EIO:
-        cause = "Ein-/Ausgabefehler";
-        break;
-    case ENODEV:
-    case ENXIO:
-        cause = "Gerät nicht mehr vorhanden";
-        break;
-    default:
-        cause = std::strerror(error);
-        break;
-    }
+    // The faults a port meets while in use, in the tool's language; a port
+    // that vanishes while in use (unplugged) answers ENODEV or ENXIO.
+    const std::string cause = error == ENODEV || error == ENXIO
+                                  ? "Gerät nicht mehr vorhanden (" + errorName(error) + ")"
+                                  : errorText(error);
     throw PortError(m_path + ": " + operation + " fehlgeschlagen: " + cause);
 }
 

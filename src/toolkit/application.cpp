@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QWidget>
 #include <cstdio>
 
@@ -25,6 +27,11 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
                                 QStringLiteral("DejaVu Serif")});
     if (const QIcon icon = mainIcon(); !icon.isNull())
         setWindowIcon(icon);
+    // The user interface is German, so the texts Qt draws itself are too. Without
+    // the translation installed they stay English and the tool works the same.
+    if (m_qtTexts.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTexts);
 }
 
 QIcon Application::mainIcon()

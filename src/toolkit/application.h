@@ -1,11 +1,13 @@
 // The application object: the title the tool shows for itself, the default
 // exception handler that every event from the event loop ends in, the icon from
-// the resource MAINICON, and the main window whose closing ends the program.
+// the resource MAINICON, Qt's own texts in German, and the main window whose
+// closing ends the program.
 #pragma once
 
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
+#include <QTranslator>
 #include <exception>
 
 namespace toolkit {
@@ -15,7 +17,8 @@ class Application : public QApplication {
 
 public:
     // Takes the icon of every window from the resource MAINICON, when the
-    // program has one.
+    // program has one, and Qt's own texts (context menus, standard buttons)
+    // from its German translation, whatever the system's language.
     Application(int &argc, char **argv);
 
     // The executable's file name without its folder, cut at its first dot,
@@ -41,6 +44,7 @@ public:
     void closeMainWindow();
 
 private:
+    QTranslator m_qtTexts;
     QPointer<QWidget> m_mainWindow;
 };
 

@@ -1,6 +1,8 @@
 // Check marks that only handlers set.
 #include "toolkit/menu.h"
 
+#include "toolkit/menu_style.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -10,11 +12,12 @@ namespace toolkit {
 
 namespace {
 
-void apply(QAction *action)
+void apply(QAction *action, MenuStyle *style)
 {
     if (QMenu *submenu = action->menu()) {
+        submenu->setStyle(style);
         for (QAction *child : submenu->actions())
-            apply(child);
+            apply(child, style);
         return;
     }
     if (!action->isCheckable())
@@ -30,8 +33,9 @@ void apply(QAction *action)
 
 void checkMarksByHandlersOnly(QWidget *menuBar)
 {
+    auto *style = new MenuStyle(menuBar);
     for (QAction *action : menuBar->actions())
-        apply(action);
+        apply(action, style);
 }
 
 } // namespace toolkit

@@ -1,6 +1,7 @@
 // Menu items whose check marks change only when a handler sets them: the mark
 // shows which window is shown, which only the switching handler knows, while by
 // itself a checkable QAction flips its mark on every choice.
+// The menus show a mark where an item is checked and nothing where it is not.
 #pragma once
 
 class QWidget;

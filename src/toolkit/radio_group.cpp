@@ -2,8 +2,10 @@
 #include "toolkit/radio_group.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace toolkit {
 
@@ -27,6 +29,7 @@ void RadioGroup::setItems(const QStringList &items)
                 onClick.dispatch();
             }
         });
+        button->installEventFilter(this);
         m_buttons.push_back(button);
     }
     updateFocusPolicies();
@@ -67,6 +70,39 @@ void RadioGroup::setItemIndex(int index)
     m_itemIndex = index;
     updateFocusPolicies();
     onClick();
+}
+
+bool RadioGroup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QGroupBox::eventFilter(watched, event);
+    const auto found = std::find(m_buttons.begin(), m_buttons.end(), watched);
+    if (found == m_buttons.end())
+        return QGroupBox::eventFilter(watched, event);
+    // The radio buttons' own arrow keys move by geometry and stop at the edges;
+    // the group moves in item order and wraps instead.
+    switch (static_cast<QKeyEvent *>(event)->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        moveBy(static_cast<int>(found - m_buttons.begin()), -1);
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        moveBy(static_cast<int>(found - m_buttons.begin()), +1);
+        return true;
+    default:
+        return QGroupBox::eventFilter(watched, event);
+    }
+}
+
+void RadioGroup::moveBy(int from, int step)
+{
+    const int count = static_cast<int>(m_buttons.size());
+    const int to = ((from + step) % count + count) % count;
+    QRadioButton *target = m_buttons[to];
+    target->setFocus(Qt::OtherFocusReason);
+    // Checking it is a choice of the user: the toggled connection raises onClick.
+    target->setChecked(true);
 }
 
 void RadioGroup::updateFocusPolicies()

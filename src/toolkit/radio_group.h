@@ -1,7 +1,8 @@
 // A framed group of radio items laid out in columns, with one selection index.
 // onClick runs when the selection moves to another item: by the mouse, by the
 // arrow keys (each item reached counts as chosen), or by setItemIndex with an
-// item. Choosing the selected item again runs nothing; setItemIndex(-1) clears
+// item. Up and Left go to the previous item, Down and Right to the next, in item
+// order whatever the columns, wrapping from the last item to the first and back. Choosing the selected item again runs nothing; setItemIndex(-1) clears
 // the selection without a click.
 #pragma once
 
@@ -37,12 +38,13 @@ public:
     Event<> onClick;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void arrange();
-    void select(int index);
+    void moveBy(int from, int step);
     void updateFocusPolicies();
 
     QStringList m_items;

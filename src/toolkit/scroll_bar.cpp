@@ -46,7 +46,9 @@ void ScrollBar::keyPressEvent(QKeyEvent *event)
         triggerAction(SliderToMaximum);
         break;
     default:
-        if (!event->text().isEmpty()) {
+        // A key held with Ctrl, Alt or Meta is a shortcut, not a character typed.
+        if (!event->text().isEmpty()
+            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
             const QChar typed = event->text().front();
             onKeyPress.dispatch(typed);
             event->accept();

@@ -1,6 +1,7 @@
 // A scroll bar with a position and the window's two events: onChange on every
 // real change of the position (by mouse, keyboard, dragging or the tool), and
-// onKeyPress with each character typed while it has the focus.
+// onKeyPress with each character typed while it has the focus (Shift and
+// Caps Lock included, not with Ctrl, Alt or Meta held).
 // Keys: Left, Up and Page Up one position down; Right, Down and Page Down one up;
 // Home to the minimum, End to the maximum.
 #pragma once

@@ -74,11 +74,16 @@ bool SpinEdit::admits(QKeyEvent *event) const
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return false;
-    // Shortcuts (copy, paste, undo, ...) and keys without a character pass.
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return true;
     const QString typed = event->text();
+    // Keys without a character (the modifiers themselves, moving the cursor) pass.
     if (typed.isEmpty())
+        return true;
+    // A character with Alt or Meta held, Ctrl+Alt included, is no typing: the
+    // line edit would insert it all the same.
+    if (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    // Ctrl shortcuts (copy, cut, paste, select all, undo, ...) pass.
+    if (event->modifiers() & Qt::ControlModifier)
         return true;
     const QChar c = typed.front();
     if (c.unicode() < 0x20 || c.unicode() == 0x7F)

@@ -6,8 +6,9 @@
 //   on release and repeat while held (after 400 ms, then every 100 ms); so do the
 //   up and down arrow keys.
 // - Typing admits digits, "+", "-", the locale's decimal separator and control
-//   keys except Enter; any other character is refused with a beep. Pasted text is
-//   only cut to MaxLength.
+//   keys except Enter, and Ctrl shortcuts; any other character, and any character
+//   typed with Alt or Meta held, is refused with a beep. Pasted text is only cut
+//   to MaxLength.
 // - When the focus moves on to another control of the window, a number outside
 //   MinValue..MaxValue becomes the nearer limit; not when the window loses the
 //   focus or a menu opens.

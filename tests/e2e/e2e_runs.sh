@@ -3,7 +3,8 @@
 # the mouse and the keyboard as a user does: a click on the item's indicator
 # starts it, a click on the speed bar and the End key make it step every 40 ms,
 # a click on "Durchlauf Abbrechen" ends it with 0 on the port, and Alt+F4
-# closes the window with 0 on the port and status 0.
+# during a second run closes the window with 0 as the last port call and
+# status 0.
 # Usage: e2e_runs.sh BUILD_DIR (the program is BUILD_DIR/src/velkan; a
 # screenshot taken during the run is saved as BUILD_DIR/velkan-e2e-run.png).
 set -euo pipefail
@@ -113,14 +114,29 @@ cancel_values=$(writes | tail -n +"$((before + 1))" | awk '{ print $2 }' | paste
 check_register "after \"Durchlauf Abbrechen\""
 echo "e2e_runs: cancelled at $(writes | tail -n 2 | head -n 1 | awk '{ print $2 }')"
 
-# Closing as a user does: Alt+F4 through the window manager.
+# Closing as a user does, during a run: "Rauf " again at 40 ms steps, then
+# Alt+F4 through the window manager. The run stops before the closing 0: the 0
+# is the last port call, with no step and no read-back after it, and before it
+# come only whole steps (a write and its read-back) still under way.
+before=$(write_count)
+click "$indicator_x" "$found_y"
+wait_until 10 "\"Rauf \" to start again" more_writes "$before"
+click $((64 + 130)) $((144 + 8))
+xdotool key --clearmodifiers End
+restarted=$(write_count)
+wait_until 20 "steps of the second run" more_writes $((restarted + 5))
 activate_window "the window to be active again"
 before=$(wc -l <"$trace")
 xdotool key --clearmodifiers alt+F4
-wait_for_exit "after Alt+F4"
+wait_for_exit "after Alt+F4 during a run"
 closing=$(operations | tail -n +"$((before + 1))")
-[[ $closing == "PortOut 888 0" ]] || fail "closing made these port calls instead of one write of 0: $closing"
-check_register "after Alt+F4"
+[[ $(tail -n 1 <<<"$closing") == "PortOut 888 0" ]] ||
+    fail "closing during the run did not end with one write of 0: $closing"
+partial=$(head -n -1 <<<"$closing" | paste -d ' ' - - |
+    awk '$1 != "PortOut" || $4 != "PortIn" || $3 != $6' | wc -l)
+((partial == 0)) || fail "closing during the run left a half step or wrote after the 0: $closing"
+echo "e2e_runs: closed during the run with $(($(wc -l <<<"$closing") - 1)) port calls of steps before the 0"
+check_register "after Alt+F4 during a run"
 check_trace_form
 
 echo "e2e_runs: PASS ($(wc -l <"$trace") port calls traced)"

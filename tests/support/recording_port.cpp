@@ -1,11 +1,15 @@
 // The recording port backend of the tests.
 #include "recording_port.h"
 
+#include "port/error_text.h"
+
+#include <cerrno>
+
 void RecordingPort::out(int port, std::int32_t value)
 {
     if (m_failWrites) {
         ++m_failed;
-        throw port::PortError("/dev/parport0: Schreiben fehlgeschlagen: Input/output error");
+        throw port::PortError("/dev/parport0: Schreiben fehlgeschlagen: " + port::errorText(EIO));
     }
     m_calls.append({Operation::Out, port, value});
     m_register = static_cast<std::uint8_t>(value & 0xFF);
@@ -17,7 +21,7 @@ std::uint8_t RecordingPort::in(int port)
 {
     if (m_failReads) {
         ++m_failed;
-        throw port::PortError("/dev/parport0: Lesen fehlgeschlagen: Input/output error");
+        throw port::PortError("/dev/parport0: Lesen fehlgeschlagen: " + port::errorText(EIO));
     }
     m_calls.append({Operation::In, port, m_register});
     return m_register;

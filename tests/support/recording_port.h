@@ -1,5 +1,6 @@
 // A port backend for tests: an 8-bit data register that records every call,
-// and that can be told to fail its writes or reads.
+// and that can be told to fail its writes or reads, with the texts a device
+// that fails with EIO gives.
 #pragma once
 
 #include "port/backend.h"
