@@ -8,12 +8,14 @@ build_packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-liberation2 fonts-urw-base35 fonts-dejavu-core
     librsvg2-bin
+    pkg-config libxlsxwriter-dev
 )
 # shellcheck disable=SC2034
 test_packages=(
     xvfb xauth xdotool openbox imagemagick x11-utils
     dpkg-dev desktop-file-utils man-db groff-base lintian appstream
     clang libclang-rt-14-dev
+    python3-openpyxl
 )
 # The virtual PC of the tests labelled vm: QEMU's PC machine with its parallel
 # port, booted on the installed Debian kernel (its parport_pc and ppdev
