@@ -180,7 +180,7 @@ void TestRecording::recorderPauseContinueClear()
     QVERIFY(recorder.add(1, t0 + 110ms, 0));
     recorder.stop();
     QVERIFY(!recorder.add(2, t0 + 120ms, 0));
-    recorder.markSaved();
+    recorder.markSaved(recorder.samples().size());
     QVERIFY(!recorder.unsaved());
     recorder.start(t0 + 500ms); // continues: times still from the first start
     QVERIFY(recorder.add(3, t0 + 510ms, 0));

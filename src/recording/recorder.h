@@ -33,8 +33,8 @@ public:
 
     [[nodiscard]] const std::vector<Sample> &samples() const { return m_samples; }
     [[nodiscard]] bool unsaved() const { return m_savedCount != m_samples.size(); }
-    // The samples as they stand now are saved (or given up by the user).
-    void markSaved() { m_savedCount = m_samples.size(); }
+    // The first `count` samples are saved (or given up by the user).
+    void markSaved(std::size_t count) { m_savedCount = count; }
 
 private:
     std::vector<Sample> m_samples;
