@@ -52,10 +52,12 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
     ui.Tabelle->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     const QFontMetrics header = ui.Tabelle->horizontalHeader()->fontMetrics();
     const QStringList titles = recording::columnTitles();
-    for (int column = 0; column < titles.size(); ++column)
-        ui.Tabelle->setColumnWidth(column, std::max(header.horizontalAdvance(titles[column]),
-                                                    header.horizontalAdvance(QStringLiteral("00:00:00,000"))) +
-                                               12);
+    for (int column = 0; column < titles.size(); ++column) {
+        const QString widest = column == int(recording::Column::TimeOfDay) ? QStringLiteral("00:00:00,000")
+                                                                            : QStringLiteral("0000000");
+        ui.Tabelle->setColumnWidth(
+            column, std::max(header.horizontalAdvance(titles[column]), header.horizontalAdvance(widest)) + 12);
+    }
 
     m_timer.setObjectName(QStringLiteral("Timer_Abtastung"));
     m_timer.onTimer.connect(this, &RecordingPanel::SamplingTimer);
