@@ -109,6 +109,9 @@ int main(int argc, char **argv)
     if (!childCase.isEmpty())
         return sampleCase(argc, argv, childCase == u"shown", samples);
 
+    // The children end with an unsaved recording, which they save on the way out.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     std::printf("Sampling at 5 ms, %d samples per case, both cases at once:\n", samples);
     const QString self = QString::fromLocal8Bit(argv[0]);
     const QStringList cases{QStringLiteral("shown"), QStringLiteral("hidden")};

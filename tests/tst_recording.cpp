@@ -407,6 +407,16 @@ void TestRecording::emergencySave()
     QCOMPARE(second, dir.filePath(QStringLiteral("daten/velkan/aufzeichnung-20261216-040506-2.csv")));
     QCOMPARE(csvLines(second), QStringList{kHeader} + kRows); // a file of its own, not appended
 
+    // A file that appears under the name first is neither appended to nor replaced.
+    const QString taken = dir.filePath(QStringLiteral("daten/velkan/aufzeichnung-20261216-040507.csv"));
+    QFile other(taken);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("fremd");
+    other.close();
+    QCOMPARE(recording::saveEmergency(kSamples, now.addSecs(1)),
+             dir.filePath(QStringLiteral("daten/velkan/aufzeichnung-20261216-040507-2.csv")));
+    QCOMPARE(readAll(taken), QByteArray("fremd"));
+
     // Without XDG_DATA_HOME, or with a relative one, under ~/.local/share.
     for (const QByteArray &xdg : {QByteArray(), QByteArray("relativ")}) {
         qputenv("XDG_DATA_HOME", xdg);

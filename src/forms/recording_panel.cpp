@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QPainter>
 #include <QTime>
 #include <cstdio>
 
@@ -22,13 +23,21 @@ namespace {
 
 constexpr std::array kIntervals{5, 10, 20, 50, 100, 200, 500, 1000};
 constexpr int kDefaultInterval = 100;
+constexpr auto kTableRefresh = std::chrono::milliseconds(50);
 
 const QString kCaption = QStringLiteral("Velkan Einlesen");
 
-QString lampStyle(bool high)
+// A round lamp of 18 × 18 pixels: lit green for a high pin, dark for a low one.
+QPixmap lamp(bool lit)
 {
-    return high ? QStringLiteral("background: #20d020; border: 1px solid #106010; border-radius: 9px;")
-                : QStringLiteral("background: #404040; border: 1px solid #202020; border-radius: 9px;");
+    QPixmap picture(18, 18);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(lit ? QColor(0x10, 0x60, 0x10) : QColor(0x20, 0x20, 0x20), 1));
+    painter.setBrush(lit ? QColor(0x20, 0xd0, 0x20) : QColor(0x40, 0x40, 0x40));
+    painter.drawEllipse(QRectF(0.5, 0.5, 17, 17));
+    return picture;
 }
 
 } // namespace
@@ -37,6 +46,8 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
 {
     ui.setupUi(this);
     m_lamps = {ui.Lampe15, ui.Lampe13, ui.Lampe12, ui.Lampe10, ui.Lampe11};
+    m_lit = lamp(true);
+    m_dark = lamp(false);
     for (const int interval : kIntervals)
         ui.ComboBox_Intervall->addItem(QStringLiteral("%1 ms").arg(interval), interval);
     ui.ComboBox_Intervall->setCurrentIndex(
@@ -116,31 +127,48 @@ void RecordingPanel::sample()
         showState();
 }
 
+void RecordingPanel::showStatus(std::uint8_t status)
+{
+    if (status == m_shownStatus)
+        return;
+    const int previous = m_shownStatus;
+    m_shownStatus = status;
+    for (std::size_t i = 0; i < m_lamps.size(); ++i) {
+        const port::StatusLine &line = port::kStatusLines[i];
+        const bool high = port::pinHigh(status, line);
+        if (previous >= 0 && port::pinHigh(std::uint8_t(previous), line) == high)
+            continue;
+        m_lamps[i]->setPixmap(high ? m_lit : m_dark);
+        m_lamps[i]->setToolTip(QStringLiteral("%1: %2").arg(recording::pinTitle(line),
+                                                            high ? QStringLiteral("hoch") : QStringLiteral("tief")));
+    }
+    ui.Label_Byte->setText(QString::number(status));
+    ui.Label_Hex->setText(QStringLiteral("$%1").arg(status, 2, 16, QLatin1Char('0')).toUpper());
+    ui.Label_Bin->setText(QStringLiteral("%1").arg(status, 8, 2, QLatin1Char('0')));
+}
+
 void RecordingPanel::showState()
 {
-    if (m_lastStatus >= 0) {
-        const auto status = static_cast<std::uint8_t>(m_lastStatus);
-        for (std::size_t i = 0; i < m_lamps.size(); ++i) {
-            const port::StatusLine &line = port::kStatusLines[i];
-            const bool high = port::pinHigh(status, line);
-            m_lamps[i]->setStyleSheet(lampStyle(high));
-            m_lamps[i]->setToolTip(QStringLiteral("%1: %2").arg(recording::pinTitle(line),
-                                                                high ? QStringLiteral("hoch")
-                                                                     : QStringLiteral("tief")));
-        }
-        ui.Label_Byte->setText(QString::number(status));
-        ui.Label_Hex->setText(QStringLiteral("$%1").arg(status, 2, 16, QLatin1Char('0')).toUpper());
-        ui.Label_Bin->setText(QStringLiteral("%1").arg(status, 8, 2, QLatin1Char('0')));
-    }
-    m_model.sync();
-    if (m_recorder.recording() && isVisible())
-        ui.Tabelle->scrollToBottom();
-    const auto rows = m_recorder.samples().size();
-    ui.Label_Zeilen->setText(rows == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(rows));
+    if (m_lastStatus >= 0)
+        showStatus(static_cast<std::uint8_t>(m_lastStatus));
     ui.Btn_Aufzeichnen->setEnabled(!m_recorder.recording());
     ui.Btn_Anhalten->setEnabled(m_recorder.recording());
     ui.Btn_Leeren->setEnabled(!m_recorder.samples().empty());
     ui.Btn_Speichern->setEnabled(!m_recorder.samples().empty());
+
+    const auto now = recording::Recorder::Clock::now();
+    const auto rows = m_recorder.samples().size();
+    const bool emptied = rows < static_cast<std::size_t>(m_model.rowCount());
+    if (m_recorder.recording() && !emptied && now - m_tableShown < kTableRefresh)
+        return;
+    m_tableShown = now;
+    const int rowsBefore = m_model.rowCount();
+    m_model.sync();
+    if (m_model.rowCount() == rowsBefore && !emptied)
+        return;
+    if (m_recorder.recording() && isVisible())
+        ui.Tabelle->scrollToBottom();
+    ui.Label_Zeilen->setText(rows == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(rows));
 }
 
 // --- the recording ---

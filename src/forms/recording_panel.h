@@ -16,6 +16,7 @@
 #include "toolkit/timer.h"
 #include "ui_recording_panel.h"
 
+#include <QPixmap>
 #include <QWidget>
 #include <array>
 
@@ -45,8 +46,12 @@ private:
 
     // Reads the status register once and records it when a recording runs.
     void sample();
-    // Lamps, byte, row count and buttons as the recording and the last reading stand.
+    // Lamps, byte, row count and buttons as the recording and the last reading
+    // stand. Controls change only when what they show changes, and the table
+    // takes new rows at most every kTableRefreshMs while recording, so fast
+    // sampling costs little drawing.
     void showState();
+    void showStatus(std::uint8_t status);
     // Runs the sampling timer while the panel is shown or a recording runs.
     void updateSampling();
     // Asks for a file and saves; true once the recording is in a file.
@@ -56,8 +61,12 @@ private:
 
     Ui::RecordingPanel ui;
     std::array<QLabel *, 5> m_lamps{};
+    QPixmap m_lit;
+    QPixmap m_dark;
     recording::Recorder m_recorder;
     recording::SampleModel m_model{m_recorder};
     toolkit::Timer m_timer{this};
     int m_lastStatus = -1;
+    int m_shownStatus = -1;
+    recording::Recorder::Clock::time_point m_tableShown{};
 };

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,7 +96,7 @@ void AtomicFile::closeDescriptor()
     m_fd = -1;
 }
 
-void AtomicFile::commit()
+bool AtomicFile::commit(Existing existingTarget)
 {
     const QByteArray temporary = QFile::encodeName(m_temporary);
     const QByteArray target = QFile::encodeName(m_target);
@@ -115,9 +116,23 @@ void AtomicFile::commit()
     m_fd = -1;
     if (::close(fd) != 0)
         fail(errno);
+    if (existingTarget == Existing::Keep) {
+        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+            m_committed = true;
+            return true;
+        }
+        if (errno == EEXIST)
+            return false;
+        if (errno != EINVAL && errno != ENOSYS)
+            fail(errno);
+        // A file system without the exclusive rename: check, then rename.
+        if (QFileInfo::exists(m_target))
+            return false;
+    }
     if (::rename(temporary.constData(), target.constData()) != 0)
         fail(errno);
     m_committed = true;
+    return true;
 }
 
 void AtomicFile::fail(int error) const

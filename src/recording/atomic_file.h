@@ -37,9 +37,12 @@ public:
     // Closes the descriptor, so that another writer may fill the temporary
     // file by its name.
     void closeDescriptor();
+    enum class Existing { Replace, Keep };
     // Puts the file on the disk with the target's permissions (or those of a
-    // new file) and renames it into place; throws SaveError.
-    void commit();
+    // new file) and renames it into place; throws SaveError. With Keep, an
+    // existing target (even one made meanwhile by another program) is left
+    // alone and the commit returns false.
+    bool commit(Existing existing = Existing::Replace);
 
 private:
     [[noreturn]] void fail(int error) const;

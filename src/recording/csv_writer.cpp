@@ -90,12 +90,14 @@ void copyExisting(QFile &existing, AtomicFile &file, const QString &path)
 
 QByteArray csvHeader() { return columnTitles().join(u';').toUtf8() + "\r\n"; }
 
-CsvSave saveCsv(const QString &path, std::span<const Sample> samples)
+CsvSave saveCsv(const QString &path, std::span<const Sample> samples, CsvTarget target)
 {
+    if (target == CsvTarget::NewOnly && QFileInfo::exists(path))
+        return CsvSave::Exists;
     AtomicFile file(path);
     CsvSave result = CsvSave::Created;
     QFile existing(path);
-    if (existing.exists() && QFileInfo(path).size() > 0) {
+    if (target == CsvTarget::AppendOrCreate && existing.exists() && QFileInfo(path).size() > 0) {
         if (!existing.open(QIODevice::ReadOnly))
             throw SaveError(cannotRead(path, QFileInfo(path).isDir() ? EISDIR : EACCES));
         copyExisting(existing, file, path);
@@ -114,6 +116,8 @@ CsvSave saveCsv(const QString &path, std::span<const Sample> samples)
         }
     }
     file.write(out);
+    if (target == CsvTarget::NewOnly)
+        return file.commit(AtomicFile::Existing::Keep) ? result : CsvSave::Exists;
     file.commit();
     return result;
 }

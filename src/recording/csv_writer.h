@@ -14,13 +14,18 @@
 
 namespace recording {
 
-enum class CsvSave { Created, Appended };
+enum class CsvSave { Created, Appended, Exists };
+
+// What to do with a file that is there already.
+enum class CsvTarget { AppendOrCreate, NewOnly };
 
 // The header line with its CRLF, without the byte-order mark.
 [[nodiscard]] QByteArray csvHeader();
 
 // Writes the samples, numbered from 1, to `path` through a temporary file;
 // throws SaveError when the file has another header or cannot be written.
-CsvSave saveCsv(const QString &path, std::span<const Sample> samples);
+// NewOnly never touches an existing file and gives Exists instead.
+CsvSave saveCsv(const QString &path, std::span<const Sample> samples,
+                CsvTarget target = CsvTarget::AppendOrCreate);
 
 } // namespace recording

@@ -25,10 +25,10 @@ QString saveEmergency(std::span<const Sample> samples, const QDateTime &now)
     if (!folder.mkpath(QStringLiteral(".")))
         throw SaveError(QStringLiteral("Der Ordner „%1“ lässt sich nicht anlegen.").arg(folder.path()));
     const QString stem = QStringLiteral("aufzeichnung-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // Two instances ending at the same second each get a file of their own.
     QString path = folder.filePath(stem + QStringLiteral(".csv"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
+    for (int n = 2; saveCsv(path, samples, CsvTarget::NewOnly) == CsvSave::Exists; ++n)
         path = folder.filePath(QStringLiteral("%1-%2.csv").arg(stem).arg(n));
-    saveCsv(path, samples);
     return path;
 }
 
