@@ -6,8 +6,7 @@
 // the time to save a million samples as .xlsx and as .csv.
 //   bench_recording [--samples=N]   (default 2000 per case, 10 s at 5 ms)
 #include "child_runs.h"
-#include "forms/velkan2_unit.h"
-#include "forms/velkan_unit.h"
+#include "forms/shell.h"
 #include "port/port.h"
 #include "port/status_lines.h"
 #include "process_figures.h"
@@ -15,7 +14,9 @@
 #include "recording/recorder.h"
 #include "recording/xlsx_writer.h"
 #include "toolkit/application.h"
+#include "widgets.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -55,16 +56,17 @@ int sampleCase(int argc, char **argv, bool shown, int samples)
     StatusTimesPort port;
     const port::ScopedBackend installed(port);
     toolkit::Application application(argc, argv);
-    TForm1 form1;
-    TForm2 form2;
+    forms::Shell windows;
+    TForm1 &form1 = windows.form1();
+    TForm2 &form2 = windows.form2();
     form1.show();
-    form1.ui.Eingabe1->trigger();
-    auto *interval = form2.findChild<QComboBox *>(QStringLiteral("ComboBox_Intervall"));
+    child<QAction>(form1, "Eingabe1")->trigger(); // "Einlesen"
+    auto *interval = child<QComboBox>(form2, "ComboBox_Intervall");
     interval->setCurrentIndex(interval->findData(5));
     QTest::qWait(200);
-    form2.findChild<QPushButton *>(QStringLiteral("Btn_Aufzeichnen"))->click();
+    child<QPushButton>(form2, "Btn_Aufzeichnen")->click();
     if (!shown)
-        form2.ui.Ausgabe1->trigger();
+        child<QAction>(form2, "Ausgabe1")->trigger(); // back to "Ausgeben"; the recording goes on
     QTest::qWait(100);
     const std::size_t first = port.times.size();
     const double cpuBefore = cpuSeconds();

@@ -29,15 +29,15 @@ toolkit::Application &application() { return *static_cast<toolkit::Application *
 
 // The windows with the input window in use, switched to through the menu.
 struct InputWindow : Windows {
-    InputWindow() { form1.ui.Eingabe1->trigger(); }
+    InputWindow() { ui.Eingabe1->trigger(); }
 
     template <typename T>
-    T *child(const char *name)
+    T *input(const char *name)
     {
-        return form2.findChild<T *>(QLatin1String(name));
+        return child<T>(form2, name);
     }
-    QPushButton *button(const char *name) { return child<QPushButton>(name); }
-    QTableView *table() { return child<QTableView>("Tabelle"); }
+    QPushButton *button(const char *name) { return input<QPushButton>(name); }
+    QTableView *table() { return input<QTableView>("Tabelle"); }
     int rows() { return table()->model()->rowCount(); }
     QString cell(int row, int column) { return table()->model()->index(row, column).data().toString(); }
     int statusReads() const
@@ -48,7 +48,7 @@ struct InputWindow : Windows {
     }
     void chooseInterval(int milliseconds)
     {
-        auto *box = child<QComboBox>("ComboBox_Intervall");
+        auto *box = input<QComboBox>("ComboBox_Intervall");
         box->setCurrentIndex(box->findData(milliseconds));
     }
 };
@@ -123,14 +123,14 @@ void TestInputWindow::lampsAndByte()
     InputWindow w;
     w.port.setStatus(std::uint8_t(status));
     QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
-    QTRY_COMPARE(w.child<QLabel>("Label_Byte")->text(), shown[0]);
-    QCOMPARE(w.child<QLabel>("Label_Hex")->text(), shown[1]);
-    QCOMPARE(w.child<QLabel>("Label_Bin")->text(), shown[2]);
+    QTRY_COMPARE(w.input<QLabel>("Label_Byte")->text(), shown[0]);
+    QCOMPARE(w.input<QLabel>("Label_Hex")->text(), shown[1]);
+    QCOMPARE(w.input<QLabel>("Label_Bin")->text(), shown[2]);
     QString seen;
     for (const char *lamp : {"Lampe15", "Lampe13", "Lampe12", "Lampe10", "Lampe11"})
-        seen += w.child<QLabel>(lamp)->toolTip().endsWith(QStringLiteral("hoch")) ? u'1' : u'0';
+        seen += w.input<QLabel>(lamp)->toolTip().endsWith(QStringLiteral("hoch")) ? u'1' : u'0';
     QCOMPARE(seen, levels);
-    QVERIFY(w.child<QLabel>("Lampe12")->toolTip().startsWith(QStringLiteral("Pin 12 PAPER END: ")));
+    QVERIFY(w.input<QLabel>("Lampe12")->toolTip().startsWith(QStringLiteral("Pin 12 PAPER END: ")));
 }
 
 void TestInputWindow::readsWhileShownOrRecording()
@@ -147,21 +147,21 @@ void TestInputWindow::readsWhileShownOrRecording()
     QTRY_VERIFY(w.statusReads() >= 3); // shown: read at the interval
 
     QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
-    w.form2.ui.Ausgabe1->trigger(); // back to the output window; the recording goes on
+    w.ui2.Ausgabe1->trigger(); // back to the output window; the recording goes on
     QVERIFY(w.form2.isHidden());
     const int rowsWhenHidden = w.rows();
     const auto samples = [&w] { return w.form2.findChild<QLabel *>(QStringLiteral("Label_Zeilen")); };
     const int readsWhenHidden = w.statusReads();
     QTRY_VERIFY(w.statusReads() >= readsWhenHidden + 5);
     QCOMPARE(w.rows(), rowsWhenHidden); // the table catches up only when shown
-    w.form1.ui.Eingabe1->trigger();
+    w.ui.Eingabe1->trigger();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
     QVERIFY(w.rows() >= rowsWhenHidden + 5);
     QCOMPARE(samples()->text(), QStringLiteral("%1 Zeilen").arg(w.rows()));
 
     // Paused and hidden: no more reads.
     QTest::mouseClick(w.button("Btn_Anhalten"), Qt::LeftButton);
-    w.form2.ui.Ausgabe1->trigger();
+    w.ui2.Ausgabe1->trigger();
     const int reads = w.statusReads();
     QTest::qWait(150);
     QCOMPARE(w.statusReads(), reads);
@@ -181,7 +181,7 @@ void TestInputWindow::recording()
     InputWindow w;
     w.chooseInterval(5);
     if (onlyChanges)
-        QTest::mouseClick(w.child<QCheckBox>("CheckBox_NurAenderungen"), Qt::LeftButton);
+        QTest::mouseClick(w.input<QCheckBox>("CheckBox_NurAenderungen"), Qt::LeftButton);
     QCOMPARE(w.button("Btn_Anhalten")->isEnabled(), false);
     QCOMPARE(w.button("Btn_Speichern")->isEnabled(), false);
     QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
@@ -237,15 +237,15 @@ void TestInputWindow::followsTheLoopbackPlug()
     w.port.onWrite = [&w](std::int32_t value) {
         w.port.setStatus(port::LoopbackPort::statusFor(std::uint8_t(value)));
     };
-    QTest::mouseClick(w.child<QCheckBox>("CheckBox_NurAenderungen"), Qt::LeftButton);
+    QTest::mouseClick(w.input<QCheckBox>("CheckBox_NurAenderungen"), Qt::LeftButton);
     w.chooseInterval(5);
     QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
-    w.form2.ui.Ausgabe1->trigger();
+    w.ui2.Ausgabe1->trigger();
     for (const char *value : {"1", "2", "4", "8", "16", "31"}) {
         w.ui.Ed_Eingabe->setText(QLatin1String(value));
         QTest::qWait(40);
     }
-    w.form1.ui.Eingabe1->trigger();
+    w.ui.Eingabe1->trigger();
     QTRY_COMPARE(w.rows(), 7);
     QStringList pins;
     for (int row = 0; row < w.rows(); ++row) {
@@ -376,7 +376,7 @@ void TestInputWindow::closingQuestion()
     application().setMainWindow(&w.form1);
     record(w, 2);
     if (byOutputWindow)
-        w.form2.ui.Ausgabe1->trigger();
+        w.ui2.Ausgabe1->trigger();
     w.port.clear();
     FileDialogDriver dialogs;
     dialogs.setName(path);
