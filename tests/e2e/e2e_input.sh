@@ -4,8 +4,9 @@
 # End-to-end: the output window's run arrives on the input window's lamps. On a
 # real X server with a window manager and the simulated loopback plug, "Rauf "
 # is started with a click and sped up to 40 ms, the menu switches to
-# "Einlesen", which records for two seconds at 20 ms; the recording is saved as
-# .xlsx through the dialog by typing a path, and the workbook's rows must follow
+# "Einlesen", which records for two seconds at 20 ms; once the run has ended and
+# its box is closed, the recording is saved as .xlsx through the dialog by
+# typing a path, and the workbook's rows must follow
 # the wiring: data pins 2 to 6 (bits 0 to 4 of the value put out) on status
 # pins 15, 13, 12, 10, 11, so the value the pins make counts up one at a time.
 # Usage: e2e_input.sh BUILD_DIR (the program is BUILD_DIR/src/velkan; a
@@ -25,6 +26,7 @@ if ! "$python" -c 'import openpyxl' 2>/dev/null; then
 fi
 VELKAN_E2E_PORT=loopback # the wiring checked below is the simulated plug's
 saved=$work/aufzeichnung.xlsx
+fail_details() { import -window root "$build/velkan-e2e-input-fail.png" 2>/dev/null || true; }
 
 writes() { awk '$2 == "PortOut" { print $4 }' "$trace" 2>/dev/null; }
 write_count() { writes | wc -l; }
@@ -70,21 +72,53 @@ reads=$(($(status_reads) - before))
 save_screenshot 20 "$screenshot"
 
 # &Speichern…: the name typed into the dialog's name field.
-xdotool key --clearmodifiers alt+s
 dialog_open() {
     running
     dialog=$(xdotool search --onlyvisible --name '^Aufzeichnung speichern$' 2>/dev/null | head -n 1)
     [[ -n $dialog ]]
 }
-wait_until 10 "the save dialog" dialog_open
-sleep 0.5
+# "Rauf " ends after 254 steps, about 10 s, with its information box, which
+# takes the keyboard: wait for it and close it with Return before saving.
+run_box_open() {
+    running
+    box=$(xdotool search --onlyvisible --name '^Fehler 8\)$' 2>/dev/null | head -n 1)
+    [[ -n $box ]]
+}
+wait_until 40 "the end of \"Rauf \"" run_box_open
+xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers Return
+wait_until 10 "the information box to close" eval '! run_box_open'
+for ((tries = 0; tries < 3; tries++)); do
+    activate_window "the input window to be active"
+    xdotool key --clearmodifiers alt+s
+    for ((wait = 0; wait < 60; wait++)); do
+        dialog_open && break
+        sleep 0.1
+    done
+    dialog_open && break
+done
+dialog_open || fail "Alt+S opened no save dialog"
+window=$dialog
+activate_window "the save dialog to be active"
+sleep 1
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "$saved"
 sleep 0.3
 # No file in the folder begins like the name, so the completer's list is
 # closed by now and Return reaches the dialog.
 xdotool key --clearmodifiers Return
-wait_until 10 "the saved workbook" test -s "$saved"
+saved_or_retyped() {
+    [[ -s $saved ]] && return 0
+    # On a slow machine the first Return may have gone to the completer's list.
+    if dialog_open && ((SECONDS - typed_at >= 3)); then
+        xdotool key --clearmodifiers Return
+        typed_at=$SECONDS
+    fi
+    return 1
+}
+typed_at=$SECONDS
+wait_until 20 "the saved workbook" saved_or_retyped
+window=$input
 
 # Every row's pins must give the value of bits 0 to 4 of a value put out, and
 # at 20 ms per row and 40 ms per step the value goes up by 0 or 1 from row to
