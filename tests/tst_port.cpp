@@ -446,6 +446,7 @@ void TestPort::chooseLoopback()
     QVERIFY(dynamic_cast<port::LoopbackPort *>(choice.backend.get()));
     QCOMPARE(QString::fromStdString(choice.message),
              QStringLiteral("velkan: Port: simuliert, mit Loopback-Stecker"));
+    QCOMPARE(QString::fromStdString(choice.name), QStringLiteral("simuliert, mit Loopback-Stecker"));
 }
 
 void TestPort::chooseAuto_data()

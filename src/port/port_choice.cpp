@@ -72,7 +72,8 @@ PortChoice choosePort(const std::string &setting, const std::filesystem::path &d
     if (setting == "sim")
         return simulated({});
     if (setting == "loopback")
-        return {std::make_unique<LoopbackPort>(), "velkan: Port: simuliert, mit Loopback-Stecker"};
+        return {std::make_unique<LoopbackPort>(), "velkan: Port: simuliert, mit Loopback-Stecker",
+                "simuliert, mit Loopback-Stecker", {}};
 
     if (setting == "auto") {
         std::string failures;

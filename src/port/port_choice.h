@@ -20,7 +20,7 @@ struct UnusableDevice {
 struct PortChoice {
     std::unique_ptr<Backend> backend; // null when the named device could not be had
     std::string message;              // one line for standard error, without a newline
-    std::string name;                 // the port in use: its device path, or "simuliert"
+    std::string name;                 // the port in use: its device path, or "simuliert" (with the plug's note)
     std::vector<UnusableDevice> unusable; // what "auto" tried before the simulated port
 };
 
