@@ -9,6 +9,7 @@ build_packages=(
     fonts-liberation2 fonts-urw-base35 fonts-dejavu-core
     librsvg2-bin
     qt6-translations-l10n
+    pkg-config libxlsxwriter-dev
 )
 # shellcheck disable=SC2034
 test_packages=(
@@ -16,6 +17,7 @@ test_packages=(
     dpkg-dev desktop-file-utils man-db groff-base lintian appstream
     clang libclang-rt-14-dev
     valgrind
+    python3-openpyxl
 )
 # The virtual PC of the tests labelled vm: QEMU's PC machine with its parallel
 # port, booted on the installed Debian kernel (its parport_pc and ppdev

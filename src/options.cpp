@@ -8,7 +8,7 @@ namespace {
 
 bool validPortSetting(const std::string &value)
 {
-    return value == "auto" || value == "sim" || (value.size() > 1 && value.front() == '/');
+    return value == "auto" || value == "sim" || value == "loopback" || (value.size() > 1 && value.front() == '/');
 }
 
 Options error(std::string text)
@@ -77,7 +77,7 @@ Options parseOptions(const std::vector<std::string> &arguments)
             options.port = inlineValue ? argument.substr(7) : arguments[++i];
             if (!validPortSetting(options.port))
                 return error("unbekannter Port '" + options.port +
-                             "': erlaubt sind auto, sim oder ein Gerät wie /dev/parport0");
+                             "': erlaubt sind auto, sim, loopback oder ein Gerät wie /dev/parport0");
             continue;
         }
         if (argument.rfind('-', 0) == 0)
@@ -95,6 +95,8 @@ std::string helpText()
            "  --port=auto        den ersten Port /dev/parportN, der sich belegen lässt,\n"
            "                     sonst den simulierten Port (Voreinstellung)\n"
            "  --port=sim         den simulierten Port\n"
+           "  --port=loopback    den simulierten Port mit Loopback-Stecker: die Datenpins\n"
+           "                     2 bis 6 liegen an den Statuspins 15, 13, 12, 10, 11\n"
            "  --port=/dev/parportN  genau dieses Gerät, sonst Abbruch\n"
            "  --port WERT        dasselbe wie --port=WERT\n"
            "  --trace            jeden Portzugriff auf der Standardausgabe zeigen\n"

@@ -1,4 +1,4 @@
-// The command line: --port=auto|sim|DEVICE (or --port VALUE), --trace,
+// The command line: --port=auto|sim|loopback|DEVICE (or --port VALUE), --trace,
 // -h/--help, --version. Qt takes its own options out first; what is left is ours.
 #pragma once
 

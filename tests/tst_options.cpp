@@ -31,6 +31,8 @@ void TestOptions::parse_data()
                                                   << "";
     QTest::newRow("--port=auto") << QStringList{"--port=auto"} << A::Run << "auto" << false << "";
     QTest::newRow("--port=sim") << QStringList{"--port=sim"} << A::Run << "sim" << false << "";
+    QTest::newRow("--port=loopback") << QStringList{"--port=loopback"} << A::Run << "loopback"
+                                     << false << "";
     QTest::newRow("--port=/dev/parport1")
         << QStringList{"--port=/dev/parport1"} << A::Run << "/dev/parport1" << false << "";
     QTest::newRow("last --port wins") << QStringList{"--port=/dev/parport1", "--port=sim"}
@@ -135,8 +137,8 @@ void TestOptions::early()
 void TestOptions::helpNamesEveryOption()
 {
     const QString help = QString::fromStdString(helpText());
-    for (const char *option : {"--port=auto", "--port=sim", "--port=/dev/parportN", "--port WERT",
-                               "--trace", "-h, --help", "--version", "-platform", "-display"})
+    for (const char *option : {"--port=auto", "--port=sim", "--port=loopback", "--port=/dev/parportN",
+                               "--port WERT", "--trace", "-h, --help", "--version", "-platform", "-display"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
     QVERIFY(help.endsWith(u'\n'));
 }

@@ -5,8 +5,10 @@
 #include "port/error_text.h"
 #include "port/port.h"
 #include "port/port_choice.h"
+#include "port/loopback_port.h"
 #include "port/ppdev_port.h"
 #include "port/simulated_port.h"
+#include "port/status_lines.h"
 #include "port/tracing_port.h"
 #include "recording_port.h"
 
@@ -87,9 +89,16 @@ private slots:
     void simulatedRegister();
     void dispatchFollowsInstalledBackend();
 
+    void statusDecoding_data();
+    void statusDecoding();
+    void simulatedStatusIsUnplugged();
+    void loopbackWiring_data();
+    void loopbackWiring();
+
     void traceLines_data();
     void traceLines();
     void traceWritesEveryCallInOrder();
+    void traceShowsStatusReads();
 
     void ppdevOpenFailure_data();
     void ppdevOpenFailure();
@@ -99,6 +108,7 @@ private slots:
     void errorTexts();
 
     void chooseSimulated();
+    void chooseLoopback();
     void chooseAuto_data();
     void chooseAuto();
     void chooseDevice_data();
@@ -130,6 +140,84 @@ void TestPort::simulatedRegister()
         simulated.out(port::kDataRegister, value);
     QCOMPARE(simulated.in(port::kDataRegister), expected);
     QCOMPARE(simulated.in(port::kDataRegister), expected); // reading leaves the register alone
+}
+
+// Pin levels as a text, in the order of the lines' bits: "15:1 13:0 ..." (1 high).
+static QString levels(std::uint8_t status)
+{
+    QStringList parts;
+    for (const port::StatusLine &line : port::kStatusLines)
+        parts << QStringLiteral("%1:%2").arg(line.pin).arg(port::pinHigh(status, line) ? 1 : 0);
+    return parts.join(u' ');
+}
+
+void TestPort::statusDecoding_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("pins");
+
+    QTest::newRow("127: nothing plugged in, all high") << 127 << "15:1 13:1 12:1 10:1 11:1";
+    QTest::newRow("135: all low, BUSY bit set") << 135 << "15:0 13:0 12:0 10:0 11:0";
+    QTest::newRow("0: all low but BUSY, inverted") << 0 << "15:0 13:0 12:0 10:0 11:1";
+    QTest::newRow("255: all high but BUSY") << 255 << "15:1 13:1 12:1 10:1 11:0";
+    QTest::newRow("bit 3 is pin 15 ERROR") << (7 | 0x08 | 0x80) << "15:1 13:0 12:0 10:0 11:0";
+    QTest::newRow("bit 4 is pin 13 SELECT") << (0x10 | 0x80) << "15:0 13:1 12:0 10:0 11:0";
+    QTest::newRow("bit 5 is pin 12 PAPER END") << (0x20 | 0x80) << "15:0 13:0 12:1 10:0 11:0";
+    QTest::newRow("bit 6 is pin 10 ACK") << (0x40 | 0x80) << "15:0 13:0 12:0 10:1 11:0";
+    QTest::newRow("low three bits carry no line") << 0x87 << "15:0 13:0 12:0 10:0 11:0";
+}
+
+void TestPort::statusDecoding()
+{
+    QFETCH(int, status);
+    QFETCH(QString, pins);
+
+    QCOMPARE(levels(static_cast<std::uint8_t>(status)), pins);
+    std::array<bool, port::kStatusLines.size()> high{};
+    for (std::size_t i = 0; i < high.size(); ++i)
+        high[i] = port::pinHigh(static_cast<std::uint8_t>(status), port::kStatusLines[i]);
+    QCOMPARE(port::statusFor(high), static_cast<std::uint8_t>(status | 0b111));
+}
+
+void TestPort::simulatedStatusIsUnplugged()
+{
+    port::SimulatedPort simulated;
+    for (const int value : {0, 255, 31}) {
+        simulated.out(port::kDataRegister, value);
+        QCOMPARE(simulated.in(port::kStatusRegister), 127);
+        QCOMPARE(simulated.in(port::kDataRegister), value);
+    }
+}
+
+void TestPort::loopbackWiring_data()
+{
+    QTest::addColumn<int>("written");
+    QTest::addColumn<QString>("pins");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("0: all low") << 0 << "15:0 13:0 12:0 10:0 11:0" << 135;
+    QTest::newRow("pin 2 to pin 15") << 1 << "15:1 13:0 12:0 10:0 11:0" << 143;
+    QTest::newRow("pin 3 to pin 13") << 2 << "15:0 13:1 12:0 10:0 11:0" << 151;
+    QTest::newRow("pin 4 to pin 12") << 4 << "15:0 13:0 12:1 10:0 11:0" << 167;
+    QTest::newRow("pin 5 to pin 10") << 8 << "15:0 13:0 12:0 10:1 11:0" << 199;
+    QTest::newRow("pin 6 to pin 11, read inverted") << 16 << "15:0 13:0 12:0 10:0 11:1" << 7;
+    QTest::newRow("31: all high") << 31 << "15:1 13:1 12:1 10:1 11:1" << 127;
+    QTest::newRow("pins 7 to 9 are not wired") << 0xE0 << "15:0 13:0 12:0 10:0 11:0" << 135;
+    QTest::newRow("256 keeps the low byte") << 256 << "15:0 13:0 12:0 10:0 11:0" << 135;
+    QTest::newRow("255") << 255 << "15:1 13:1 12:1 10:1 11:1" << 127;
+}
+
+void TestPort::loopbackWiring()
+{
+    QFETCH(int, written);
+    QFETCH(QString, pins);
+    QFETCH(int, status);
+
+    port::LoopbackPort loopback;
+    loopback.out(port::kDataRegister, written);
+    QCOMPARE(loopback.in(port::kDataRegister), written & 0xFF);
+    QCOMPARE(loopback.in(port::kStatusRegister), status);
+    QCOMPARE(levels(loopback.in(port::kStatusRegister)), pins);
 }
 
 void TestPort::dispatchFollowsInstalledBackend()
@@ -230,6 +318,25 @@ void TestPort::traceWritesEveryCallInOrder()
     }
     // Times count from the start given, not from some far epoch.
     QVERIFY2(previous < 60, qPrintable(lines.last()));
+}
+
+void TestPort::traceShowsStatusReads()
+{
+    TraceFile trace;
+    QVERIFY(trace.sink());
+    port::LoopbackPort inner;
+    port::TracingPort tracing(inner, trace.sink(), port::TracingPort::Clock::now());
+    const port::ScopedBackend installed(tracing);
+
+    PortOut(port::kDataRegister, 1);
+    QCOMPARE(PortIn(port::kStatusRegister), 143);
+
+    const QStringList lines = trace.lines();
+    QCOMPARE(lines.size(), 2);
+    const TraceLine read = parseTraceLine(lines[1]);
+    QCOMPARE(read.operation, QStringLiteral("PortIn"));
+    QCOMPARE(read.port, 889);
+    QCOMPARE(read.value, 143);
 }
 
 void TestPort::ppdevOpenFailure_data()
@@ -377,6 +484,15 @@ void TestPort::chooseSimulated()
     QCOMPARE(QString::fromStdString(choice.message), QStringLiteral("velkan: Port: simuliert"));
     QCOMPARE(QString::fromStdString(choice.name), QStringLiteral("simuliert"));
     QVERIFY(choice.unusable.empty());
+}
+
+void TestPort::chooseLoopback()
+{
+    const port::PortChoice choice = port::choosePort("loopback");
+    QVERIFY(dynamic_cast<port::LoopbackPort *>(choice.backend.get()));
+    QCOMPARE(QString::fromStdString(choice.message),
+             QStringLiteral("velkan: Port: simuliert, mit Loopback-Stecker"));
+    QCOMPARE(QString::fromStdString(choice.name), QStringLiteral("simuliert, mit Loopback-Stecker"));
 }
 
 void TestPort::chooseAuto_data()

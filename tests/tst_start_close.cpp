@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWindow>
+#include <algorithm>
 
 class TestStartClose : public QObject {
     Q_OBJECT
@@ -49,8 +50,11 @@ void TestStartClose::everyCloseClearsThePort()
     }
     QVERIFY(!w.form1.isVisible());
     QCOMPARE(w.port.writes(), QList<std::int32_t>{0});
-    // The last write at closing is not read back.
-    QCOMPARE(w.port.calls().size(), 1);
+    // The last write at closing is not read back (the input window, while
+    // shown, reads only the status register).
+    QCOMPARE(std::count_if(w.port.calls().begin(), w.port.calls().end(),
+                           [](const RecordingPort::Call &call) { return call.port == port::kDataRegister; }),
+             1);
     QCOMPARE(w.port.registerValue(), 0);
 }
 

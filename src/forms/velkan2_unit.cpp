@@ -1,6 +1,8 @@
 // The input window's handlers.
 #include "forms/velkan2_unit.h"
 
+#include "forms/recording_panel.h"
+#include "toolkit/application.h"
 #include "toolkit/event.h"
 #include "toolkit/menu.h"
 #include "toolkit/message_box.h"
@@ -23,13 +25,26 @@ TForm2::TForm2(QWidget *parent) : QMainWindow(parent)
     connect(ui.Programminfos1, &QAction::triggered, this, &TForm2::Programminfos1Click);
     connect(ui.Programmhilfe1, &QAction::triggered, this, &TForm2::Programmhilfe1Click);
     connect(ui.cBrenkel1, &QAction::triggered, this, &TForm2::cBrenkel1Click);
+    // An unsaved recording is offered for saving before the tool ends, however
+    // the user closes it; without a user it is saved as the panel goes away.
+    if (auto *application = qobject_cast<toolkit::Application *>(QCoreApplication::instance()))
+        application->setEndQuestion([this] { return ui.RecordingPanel1->confirmEnd(); });
     FormCreate();
 }
 
-TForm2::~TForm2() = default;
+TForm2::~TForm2()
+{
+    if (auto *application = qobject_cast<toolkit::Application *>(QCoreApplication::instance()))
+        application->setEndQuestion({});
+}
 
 void TForm2::closeEvent(QCloseEvent *event)
 {
+    const auto *application = qobject_cast<toolkit::Application *>(QCoreApplication::instance());
+    if (!(application && application->endingUnattended()) && !ui.RecordingPanel1->confirmEnd()) {
+        event->ignore();
+        return;
+    }
     toolkit::guarded([this] { FormClose(); });
     event->accept();
 }

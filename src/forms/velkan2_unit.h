@@ -1,5 +1,6 @@
-// TForm2, the input window: so far a shell with the same menu as the output
-// window. Switching between the windows is the Shell's.
+// TForm2, the input window: the same menu as the output window, and inside it
+// the recording panel, which reads the port's status lines into a table.
+// Switching between the windows is the Shell's.
 #pragma once
 
 #include "ui_velkan2_unit.h"

@@ -26,7 +26,7 @@ public:
     // Puts a value on the data register. The value arrives unchanged; a register
     // backend keeps its low 8 bits, as an 8-bit latch does.
     virtual void out(int port, std::int32_t value) = 0;
-    // Reads the data register back.
+    // Reads the data register back (888) or the status register (889).
     [[nodiscard]] virtual std::uint8_t in(int port) = 0;
 };
 

@@ -2,6 +2,7 @@
 #include "port/port_choice.h"
 
 #include "port/error_text.h"
+#include "port/loopback_port.h"
 #include "port/ppdev_port.h"
 #include "port/simulated_port.h"
 
@@ -70,6 +71,9 @@ PortChoice choosePort(const std::string &setting, const std::filesystem::path &d
 {
     if (setting == "sim")
         return simulated({});
+    if (setting == "loopback")
+        return {std::make_unique<LoopbackPort>(), "velkan: Port: simuliert, mit Loopback-Stecker",
+                "simuliert, mit Loopback-Stecker", {}};
 
     if (setting == "auto") {
         std::string failures;

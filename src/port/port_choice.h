@@ -1,4 +1,5 @@
-// Chooses the backend at start from the --port setting: "auto", "sim" or a device path.
+// Chooses the backend at start from the --port setting: "auto", "sim",
+// "loopback" or a device path.
 #pragma once
 
 #include "port/backend.h"
@@ -19,13 +20,14 @@ struct UnusableDevice {
 struct PortChoice {
     std::unique_ptr<Backend> backend; // null when the named device could not be had
     std::string message;              // one line for standard error, without a newline
-    std::string name;                 // the port in use: its device path, or "simuliert"
+    std::string name;                 // the port in use: its device path, or "simuliert" (with the plug's note)
     std::vector<UnusableDevice> unusable; // what "auto" tried before the simulated port
 };
 
 // "auto": the first /dev/parportN (in number order) that opens and can be
 // claimed, else the simulated register, with the reasons the devices failed.
-// "sim": the simulated register. A path: that device, or no backend at all.
+// "sim": the simulated register. "loopback": the simulated register with a
+// loopback plug from data to status lines. A path: that device, or no backend at all.
 // `deviceDir` is where "auto" looks for parportN; tests point it elsewhere.
 [[nodiscard]] PortChoice choosePort(const std::string &setting,
                                     const std::filesystem::path &deviceDir = "/dev");

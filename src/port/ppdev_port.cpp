@@ -3,6 +3,7 @@
 #include "port/ppdev_port.h"
 
 #include "port/error_text.h"
+#include "port/status_lines.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -122,10 +123,10 @@ void PpdevPort::out(int, std::int32_t value)
         fail("Schreiben", errno);
 }
 
-std::uint8_t PpdevPort::in(int)
+std::uint8_t PpdevPort::in(int port)
 {
     unsigned char byte = 0;
-    if (::ioctl(m_fd, PPRDATA, &byte) != 0)
+    if (::ioctl(m_fd, port == kStatusRegister ? PPRSTATUS : PPRDATA, &byte) != 0)
         fail("Lesen", errno);
     return byte;
 }

@@ -1,4 +1,5 @@
-// A data register in memory, for machines without a parallel port.
+// A data register in memory, for machines without a parallel port; its status
+// register reads as a port with nothing plugged in.
 #pragma once
 
 #include "port/backend.h"

@@ -6,6 +6,7 @@
 #include "toolkit/message_box.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFont>
 #include <QLibraryInfo>
@@ -43,12 +44,32 @@ QIcon Application::mainIcon()
     return icon;
 }
 
-void Application::setMainWindow(QWidget *window) { m_mainWindow = window; }
+void Application::setMainWindow(QWidget *window)
+{
+    if (m_mainWindow)
+        m_mainWindow->removeEventFilter(this);
+    m_mainWindow = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+bool Application::eventFilter(QObject *watched, QEvent *event)
+{
+    // The question comes before the main window's own close handler, which
+    // clears the port; an answer that keeps the tool open leaves it untouched.
+    if (event->type() == QEvent::Close && watched == m_mainWindow && m_endQuestion &&
+        !m_endingUnattended && !m_endQuestion()) {
+        event->ignore();
+        return true;
+    }
+    return QApplication::eventFilter(watched, event);
+}
 
 QWidget *Application::mainWindow() const { return m_mainWindow; }
 
 void Application::closeMainWindow()
 {
+    m_endingUnattended = true;
     if (m_mainWindow)
         m_mainWindow->close();
     else

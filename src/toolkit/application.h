@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTranslator>
 #include <exception>
+#include <functional>
 
 namespace toolkit {
 
@@ -40,12 +41,25 @@ public:
     [[nodiscard]] QWidget *mainWindow() const;
 
     // Closes the main window as its close button does, so that its close
-    // handler runs; without a main window, just ends the event loop.
+    // handler runs; without a main window, just ends the event loop. This is
+    // the end without a user (a signal, the end of the session): from then on
+    // endingUnattended() is true, and the windows ask no questions.
     void closeMainWindow();
+    [[nodiscard]] bool endingUnattended() const { return m_endingUnattended; }
+
+    // Asked before the main window closes by the user's hand; returning false
+    // keeps it open. Set by a window that holds something the user may want to
+    // keep; an empty function asks nothing.
+    void setEndQuestion(std::function<bool()> question) { m_endQuestion = std::move(question); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QTranslator m_qtTexts;
     QPointer<QWidget> m_mainWindow;
+    std::function<bool()> m_endQuestion;
+    bool m_endingUnattended = false;
 };
 
 } // namespace toolkit

@@ -2,6 +2,7 @@
 #include "toolkit/message_box.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace toolkit {
 
@@ -43,6 +44,28 @@ void showWarning(const QString &caption, const QString &text)
 void showError(const QString &caption, const QString &text)
 {
     show(QMessageBox::Critical, caption, text);
+}
+
+Answer ask(const QString &caption, const QString &text, bool withCancel)
+{
+    QString lines = text;
+    lines.replace(u'\r', u'\n');
+    QMessageBox box(QMessageBox::Question, caption, lines, QMessageBox::NoButton);
+    box.setObjectName(QStringLiteral("questionBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton *yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+    QPushButton *cancel =
+        withCancel ? box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole) : nullptr;
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel ? cancel : no);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return Answer::Yes;
+    if (box.clickedButton() == no || !cancel)
+        return Answer::No;
+    return Answer::Cancel;
 }
 
 } // namespace toolkit

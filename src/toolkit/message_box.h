@@ -16,4 +16,11 @@ void showWarning(const QString &caption, const QString &text);
 // The same with the error icon.
 void showError(const QString &caption, const QString &text);
 
+enum class Answer { Yes, No, Cancel };
+
+// A question with the buttons "Ja", "Nein" and, when `withCancel`, "Abbrechen"
+// (Escape); "Ja" is the default. Closing the box answers "Abbrechen", or "Nein"
+// where there is no "Abbrechen".
+[[nodiscard]] Answer ask(const QString &caption, const QString &text, bool withCancel);
+
 } // namespace toolkit

@@ -40,5 +40,12 @@ void MessageBoxWatcher::poll()
     if (QAbstractButton *ok = box->button(QMessageBox::Ok)) {
         m_seen = nullptr;
         QTest::mouseClick(ok, Qt::LeftButton);
+        return;
     }
+    for (QAbstractButton *button : box->buttons())
+        if (!m_answer.isEmpty() && button->text() == m_answer) {
+            m_seen = nullptr;
+            QTest::mouseClick(button, Qt::LeftButton);
+            return;
+        }
 }

@@ -28,6 +28,9 @@ public:
     // Stop closing boxes (to look at one while it is open), or close them again.
     void setClosing(bool closing) { m_closing = closing; }
     void setCloseAfter(int milliseconds) { m_closeAfterMs = milliseconds; }
+    // A box without an OK button (a question) is closed with the button of
+    // this text; empty leaves such boxes open.
+    void setAnswer(const QString &buttonText) { m_answer = buttonText; }
     void clear() { m_boxes.clear(); }
 
     // Called once for each box as soon as it is seen open.
@@ -39,6 +42,7 @@ private:
     QTimer m_poll;
     int m_closeAfterMs;
     bool m_closing = true;
+    QString m_answer;
     QMessageBox *m_seen = nullptr;
     qint64 m_seenAt = 0;
     QList<Box> m_boxes;

@@ -23,8 +23,9 @@ std::uint8_t RecordingPort::in(int port)
         ++m_failed;
         throw port::PortError("/dev/parport0: Lesen fehlgeschlagen: " + port::errorText(EIO));
     }
-    m_calls.append({Operation::In, port, m_register});
-    return m_register;
+    const std::uint8_t byte = port == 889 ? m_status : m_register;
+    m_calls.append({Operation::In, port, byte});
+    return byte;
 }
 
 QList<std::int32_t> RecordingPort::writes() const

@@ -1,6 +1,7 @@
 // A port backend for tests: an 8-bit data register that records every call,
 // and that can be told to fail its writes or reads, with the texts a device
-// that fails with EIO gives.
+// that fails with EIO gives. Its status register reads as a port with nothing
+// plugged in, or as the status it is given.
 #pragma once
 
 #include "port/backend.h"
@@ -28,6 +29,8 @@ public:
     [[nodiscard]] const QList<Call> &calls() const { return m_calls; }
     [[nodiscard]] std::uint8_t registerValue() const { return m_register; }
     void clear() { m_calls.clear(); }
+    // The byte the status register reads from now on.
+    void setStatus(std::uint8_t status) { m_status = status; }
 
     // While set, writes (reads) throw port::PortError instead of reaching the register.
     void setFailingWrites(bool failing) { m_failWrites = failing; }
@@ -40,6 +43,7 @@ public:
 private:
     QList<Call> m_calls;
     std::uint8_t m_register = 0;
+    std::uint8_t m_status = 127;
     bool m_failWrites = false;
     bool m_failReads = false;
     int m_failed = 0;

@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+// The input window's recording: sampling at 5 ms with the window shown and
+// hidden (each in a child process, both at once), the sample period's mean and
+// 99th percentile and the CPU time per sample; the memory of 100 000 samples;
+// the time to save a million samples as .xlsx and as .csv.
+//   bench_recording [--samples=N]   (default 2000 per case, 10 s at 5 ms)
+#include "child_runs.h"
+#include "forms/shell.h"
+#include "port/port.h"
+#include "port/status_lines.h"
+#include "process_figures.h"
+#include "recording/csv_writer.h"
+#include "recording/recorder.h"
+#include "recording/xlsx_writer.h"
+#include "toolkit/application.h"
+#include "widgets.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A simulated port that notes the time of every status read.
+class StatusTimesPort final : public port::Backend {
+public:
+    void out(int, std::int32_t value) override { m_register = std::uint8_t(value & 0xFF); }
+    [[nodiscard]] std::uint8_t in(int port) override
+    {
+        if (port != port::kStatusRegister)
+            return m_register;
+        times.push_back(Clock::now());
+        return std::uint8_t(times.size() % 2 ? 127 : 135);
+    }
+    std::vector<Clock::time_point> times;
+
+private:
+    std::uint8_t m_register = 0;
+};
+
+// Child: records `samples` at 5 ms with the input window shown or hidden and
+// prints "MEAN_MS P99_MS CPU_US_PER_SAMPLE".
+int sampleCase(int argc, char **argv, bool shown, int samples)
+{
+    StatusTimesPort port;
+    const port::ScopedBackend installed(port);
+    toolkit::Application application(argc, argv);
+    forms::Shell windows;
+    TForm1 &form1 = windows.form1();
+    TForm2 &form2 = windows.form2();
+    form1.show();
+    child<QAction>(form1, "Eingabe1")->trigger(); // "Einlesen"
+    auto *interval = child<QComboBox>(form2, "ComboBox_Intervall");
+    interval->setCurrentIndex(interval->findData(5));
+    QTest::qWait(200);
+    child<QPushButton>(form2, "Btn_Aufzeichnen")->click();
+    if (!shown)
+        child<QAction>(form2, "Ausgabe1")->trigger(); // back to "Ausgeben"; the recording goes on
+    QTest::qWait(100);
+    const std::size_t first = port.times.size();
+    const double cpuBefore = cpuSeconds();
+    while (port.times.size() < first + std::size_t(samples) + 1)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double cpu = cpuSeconds() - cpuBefore;
+
+    std::vector<double> periods;
+    for (std::size_t i = first + 1; i <= first + std::size_t(samples); ++i)
+        periods.push_back(std::chrono::duration<double, std::milli>(port.times[i] - port.times[i - 1]).count());
+    const double mean = std::accumulate(periods.begin(), periods.end(), 0.0) / double(periods.size());
+    std::sort(periods.begin(), periods.end());
+    const double p99 = periods[std::min(periods.size() - 1, std::size_t(double(periods.size()) * 0.99))];
+    std::printf("%.3f %.3f %.1f\n", mean, p99, cpu / samples * 1e6);
+    return 0;
+}
+
+std::vector<recording::Sample> manySamples(std::size_t count)
+{
+    std::vector<recording::Sample> samples;
+    samples.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        samples.push_back({std::int64_t(i * 5), std::int32_t((36'000'000 + i * 5) % 86'400'000),
+                           std::uint8_t(i % 2 ? 127 : 135)});
+    return samples;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    int samples = 2000;
+    QString childCase;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument.startsWith(QStringLiteral("--samples=")))
+            samples = argument.mid(10).toInt();
+        else if (argument.startsWith(QStringLiteral("--case=")))
+            childCase = argument.mid(7);
+    }
+    if (!childCase.isEmpty())
+        return sampleCase(argc, argv, childCase == u"shown", samples);
+
+    // The children end with an unsaved recording, which they save on the way out.
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    std::printf("Sampling at 5 ms, %d samples per case, both cases at once:\n", samples);
+    const QString self = QString::fromLocal8Bit(argv[0]);
+    const QStringList cases{QStringLiteral("shown"), QStringLiteral("hidden")};
+    const auto results = runChildren(self,
+                                     {{QStringLiteral("--case=shown"), QStringLiteral("--samples=%1").arg(samples)},
+                                      {QStringLiteral("--case=hidden"), QStringLiteral("--samples=%1").arg(samples)}},
+                                     3);
+    std::printf("%-8s %10s %10s %16s\n", "window", "mean ms", "p99 ms", "CPU per sample");
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (!results[i]) {
+            std::printf("%-8s failed\n", qPrintable(cases[qsizetype(i)]));
+            continue;
+        }
+        const QStringList &f = *results[i];
+        std::printf("%-8s %10s %10s %13s µs\n", qPrintable(cases[qsizetype(i)]), qPrintable(f[0]),
+                    qPrintable(f[1]), qPrintable(f[2]));
+    }
+
+    // Memory: a recorder's samples, counted by the resident set it adds.
+    {
+        recording::Recorder recorder;
+        const auto t0 = Clock::now();
+        recorder.start(t0);
+        const long long before = statusKb("VmRSS");
+        for (int i = 0; i < 1'000'000; ++i)
+            recorder.add(std::uint8_t(i), t0 + std::chrono::milliseconds(5 * i), i);
+        const long long after = statusKb("VmRSS");
+        std::printf("Memory per 100 000 samples: %.2f MiB (VmRSS growth over 1 000 000 samples / 10; "
+                    "%zu bytes a sample)\n",
+                    double(after - before) / 1024.0 / 10.0, sizeof(recording::Sample));
+    }
+
+    // Saving a million samples.
+    const std::vector<recording::Sample> million = manySamples(1'000'000);
+    QTemporaryDir dir;
+    for (const char *suffix : {"xlsx", "csv"}) {
+        const QString path = dir.filePath(QStringLiteral("million.") + QLatin1String(suffix));
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = cpuSeconds();
+        if (QLatin1String(suffix) == u"xlsx")
+            recording::saveXlsx(path, million);
+        else
+            recording::saveCsv(path, million);
+        std::printf("Saving 1 000 000 samples as .%-4s %6.2f s (CPU %.2f s), %.1f MiB\n", suffix,
+                    double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore,
+                    double(QFileInfo(path).size()) / 1048576.0);
+    }
+    return 0;
+}

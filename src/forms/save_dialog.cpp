@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+#include "forms/save_dialog.h"
+
+#include "toolkit/application.h"
+#include "toolkit/message_box.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace {
+
+const QString kXlsxFilter = QStringLiteral("Excel-Tabelle (*.xlsx)");
+const QString kCsvFilter = QStringLiteral("CSV-Datei, durch Semikolon getrennt (*.csv)");
+
+// The folder of the last save, for the next one.
+QString &lastFolder()
+{
+    static QString folder = QDir::homePath();
+    return folder;
+}
+
+// Qt's own texts in the dialog (its buttons, its question before replacing a
+// file) in German while it is open, where Qt's translations are installed.
+class GermanQtTexts {
+public:
+    GermanQtTexts()
+    {
+        if (m_translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            m_installed = QCoreApplication::installTranslator(&m_translator);
+    }
+    GermanQtTexts(const GermanQtTexts &) = delete;
+    GermanQtTexts &operator=(const GermanQtTexts &) = delete;
+    ~GermanQtTexts()
+    {
+        if (m_installed)
+            QCoreApplication::removeTranslator(&m_translator);
+    }
+
+private:
+    QTranslator m_translator;
+    bool m_installed = false;
+};
+
+} // namespace
+
+SaveDialog::SaveDialog(QWidget *parent) : QFileDialog(parent)
+{
+    setObjectName(QStringLiteral("SaveDialog"));
+    setWindowTitle(QStringLiteral("Aufzeichnung speichern"));
+    // Qt's own dialog on every desktop, so it looks and behaves the same everywhere.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setNameFilters({kXlsxFilter, kCsvFilter});
+    setDefaultSuffix(QStringLiteral("xlsx"));
+    setDirectory(lastFolder());
+    selectFile(QStringLiteral("aufzeichnung-") +
+               QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+               QStringLiteral(".xlsx"));
+    connect(this, &QFileDialog::filterSelected, this, &SaveDialog::FilterChange);
+}
+
+QString SaveDialog::ask(QWidget *parent)
+{
+    const GermanQtTexts german;
+    SaveDialog dialog(parent);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString path = dialog.selectedFiles().constFirst();
+    lastFolder() = QFileInfo(path).absolutePath();
+    return path;
+}
+
+void SaveDialog::FilterChange(const QString &filter)
+{
+    setDefaultSuffix(filter == kCsvFilter ? QStringLiteral("csv") : QStringLiteral("xlsx"));
+}
+
+void SaveDialog::accept()
+{
+    const QStringList files = selectedFiles();
+    if (files.size() == 1 && !QFileInfo(files[0]).isDir()) {
+        const QString suffix = QFileInfo(files[0]).suffix().toLower();
+        if (suffix != u"xlsx" && suffix != u"csv") {
+            toolkit::showError(toolkit::Application::title(),
+                               QStringLiteral("„%1“: bitte einen Namen mit .xlsx oder .csv wählen.")
+                                   .arg(QFileInfo(files[0]).fileName()));
+            return;
+        }
+        setOption(QFileDialog::DontConfirmOverwrite, suffix == u"csv");
+    }
+    QFileDialog::accept();
+}

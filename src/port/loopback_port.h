@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+// A simulated port with a loopback plug: data pins 2, 3, 4, 5 and 6 (bits 0 to
+// 4 of the data register) are wired to the status pins 15, 13, 12, 10 and 11,
+// so what the output window puts out shows on the inputs.
+#pragma once
+
+#include "port/backend.h"
+
+namespace port {
+
+class LoopbackPort final : public Backend {
+public:
+    void out(int port, std::int32_t value) override;
+    // The data register at 888, the status the plug gives at 889.
+    [[nodiscard]] std::uint8_t in(int port) override;
+
+    // The status byte the plug makes of a data byte.
+    [[nodiscard]] static std::uint8_t statusFor(std::uint8_t data);
+
+private:
+    std::uint8_t m_register = 0;
+};
+
+} // namespace port

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+#include "recording/atomic_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace recording {
+
+QString describeError(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Zugriff verweigert");
+    case ENOSPC:
+        return QStringLiteral("kein Platz mehr auf dem Datenträger");
+    case EDQUOT:
+        return QStringLiteral("Speicherkontingent erschöpft");
+    case EFBIG:
+        return QStringLiteral("Datei zu groß");
+    case EROFS:
+        return QStringLiteral("der Datenträger ist schreibgeschützt");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("der Ordner ist nicht vorhanden");
+    case EISDIR:
+        return QStringLiteral("das Ziel ist ein Ordner");
+    case ENAMETOOLONG:
+        return QStringLiteral("der Name ist zu lang");
+    case EIO:
+        return QStringLiteral("Ein-/Ausgabefehler");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+AtomicFile::AtomicFile(const QString &target) : m_target(target)
+{
+    const QFileInfo info(target);
+    // A hidden name in the target's folder, so the rename stays on one file system.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = QStringLiteral(".%1.%2.tmp")
+                                 .arg(info.fileName())
+                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        m_temporary = info.dir().filePath(name);
+        // 0666 less the umask, as for any new file.
+        m_fd = ::open(QFile::encodeName(m_temporary).constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0)
+            return;
+        if (errno != EEXIST)
+            fail(errno);
+    }
+    fail(EEXIST);
+}
+
+AtomicFile::~AtomicFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_committed)
+        ::unlink(QFile::encodeName(m_temporary).constData());
+}
+
+void AtomicFile::write(const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(m_fd, data, static_cast<std::size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+        }
+        data += written;
+        left -= written;
+    }
+}
+
+void AtomicFile::closeDescriptor()
+{
+    if (m_fd >= 0 && ::close(m_fd) != 0) {
+        m_fd = -1;
+        fail(errno);
+    }
+    m_fd = -1;
+}
+
+bool AtomicFile::commit(Existing existingTarget)
+{
+    const QByteArray temporary = QFile::encodeName(m_temporary);
+    const QByteArray target = QFile::encodeName(m_target);
+    if (m_fd < 0) {
+        m_fd = ::open(temporary.constData(), O_WRONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            fail(errno);
+    }
+    // A replaced file keeps its permissions.
+    struct stat existing {};
+    if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        ::fchmod(m_fd, existing.st_mode & 07777) != 0)
+        fail(errno);
+    if (::fsync(m_fd) != 0)
+        fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        fail(errno);
+    if (existingTarget == Existing::Keep) {
+        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+            m_committed = true;
+            return true;
+        }
+        if (errno == EEXIST)
+            return false;
+        if (errno != EINVAL && errno != ENOSYS)
+            fail(errno);
+        // A file system without the exclusive rename: check, then rename.
+        if (QFileInfo::exists(m_target))
+            return false;
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        fail(errno);
+    m_committed = true;
+    return true;
+}
+
+void AtomicFile::fail(int error) const
+{
+    throw SaveError(QStringLiteral("Die Aufzeichnung konnte nicht als „%1“ gespeichert werden: %2.")
+                        .arg(QFileInfo(m_target).fileName(), describeError(error)));
+}
+
+} // namespace recording

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+// Writing a file so that nothing is lost: everything goes to a temporary file
+// beside the target, which is renamed into place only once it is complete and
+// on the disk. Until then, and after any failure, the target is untouched.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+
+namespace recording {
+
+// A save that failed; its message is German and ready to be shown.
+class SaveError : public std::runtime_error {
+public:
+    explicit SaveError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    [[nodiscard]] QString message() const { return QString::fromStdString(what()); }
+};
+
+// The cause of a failed file operation, in German: "Zugriff verweigert".
+[[nodiscard]] QString describeError(int error);
+
+class AtomicFile {
+public:
+    // Creates the temporary file beside `target`; throws SaveError.
+    explicit AtomicFile(const QString &target);
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+    // Removes the temporary file unless it was committed.
+    ~AtomicFile();
+
+    [[nodiscard]] const QString &temporaryPath() const { return m_temporary; }
+
+    // Appends bytes to the temporary file; throws SaveError.
+    void write(const QByteArray &bytes);
+    // Closes the descriptor, so that another writer may fill the temporary
+    // file by its name.
+    void closeDescriptor();
+    enum class Existing { Replace, Keep };
+    // Puts the file on the disk with the target's permissions (or those of a
+    // new file) and renames it into place; throws SaveError. With Keep, an
+    // existing target (even one made meanwhile by another program) is left
+    // alone and the commit returns false.
+    bool commit(Existing existing = Existing::Replace);
+
+private:
+    [[noreturn]] void fail(int error) const;
+
+    QString m_target;
+    QString m_temporary;
+    int m_fd = -1;
+    bool m_committed = false;
+};
+
+} // namespace recording

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+#include "recording/recorder.h"
+
+namespace recording {
+
+void Recorder::start(Clock::time_point now)
+{
+    if (!m_begun) {
+        m_begin = now;
+        m_begun = true;
+    }
+    m_recording = true;
+}
+
+void Recorder::clear()
+{
+    m_samples.clear();
+    m_samples.shrink_to_fit();
+    m_savedCount = 0;
+    m_begun = false;
+}
+
+bool Recorder::add(std::uint8_t status, Clock::time_point now, std::int32_t msOfDay)
+{
+    if (!m_recording)
+        return false;
+    if (m_onlyChanges && !m_samples.empty() && m_samples.back().status == status)
+        return false;
+    if (!m_begun) { // emptied while recording: a new recording begins here
+        m_begin = now;
+        m_begun = true;
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_begin);
+    m_samples.push_back({elapsed.count(), msOfDay, status});
+    return true;
+}
+
+} // namespace recording

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+// The samples of a recording as a table for a view: each cell is made when the
+// view asks for it, so a million rows cost no more than the samples.
+#pragma once
+
+#include "recording/recorder.h"
+
+#include <QAbstractTableModel>
+
+namespace recording {
+
+class SampleModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit SampleModel(const Recorder &recorder, QObject *parent = nullptr);
+
+    // Tells the views of the rows added or removed since the last call; the
+    // model shows the recording as it stood then.
+    void sync();
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
+    [[nodiscard]] int columnCount(const QModelIndex &parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation,
+                                      int role) const override;
+
+private:
+    const Recorder &m_recorder;
+    int m_rows = 0;
+    QStringList m_titles;
+};
+
+} // namespace recording

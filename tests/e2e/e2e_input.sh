@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Velkan developers
+# End-to-end: the output window's run arrives on the input window's lamps. On a
+# real X server with a window manager and the simulated loopback plug, "Rauf "
+# is started with a click and sped up to 40 ms, the menu switches to
+# "Einlesen", which records for two seconds at 20 ms; once the run has ended and
+# its box is closed, the recording is saved as .xlsx through the dialog by
+# typing a path, and the workbook's rows must follow
+# the wiring: data pins 2 to 6 (bits 0 to 4 of the value put out) on status
+# pins 15, 13, 12, 10, 11, so the value the pins make counts up one at a time.
+# Usage: e2e_input.sh BUILD_DIR (the program is BUILD_DIR/src/velkan; a
+# screenshot of the input window is saved as BUILD_DIR/velkan-e2e-input.png).
+set -euo pipefail
+
+# shellcheck source-path=SCRIPTDIR source=x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+
+build=$(cd "${1:?usage: e2e_input.sh BUILD_DIR}" && pwd)
+screenshot=$build/velkan-e2e-input.png
+session_prepare e2e_input "$build/src/velkan" xwininfo import compare
+python=/usr/bin/python3
+if ! "$python" -c 'import openpyxl' 2>/dev/null; then
+    echo "e2e_input: skipped, missing python3-openpyxl (bash scripts/test installs it)"
+    exit 77
+fi
+VELKAN_E2E_PORT=loopback # the wiring checked below is the simulated plug's
+saved=$work/aufzeichnung.xlsx
+fail_details() { import -window root "$build/velkan-e2e-input-fail.png" 2>/dev/null || true; }
+
+writes() { awk '$2 == "PortOut" { print $4 }' "$trace" 2>/dev/null; }
+write_count() { writes | wc -l; }
+status_reads() { awk '$2 == "PortIn" && $3 == 889' "$trace" 2>/dev/null | wc -l; }
+
+start_x_session
+start_program XDG_DATA_HOME="$work/data"
+wait_for_window
+activate_window
+height=$(xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
+menu_bar=$((height - 331))
+((menu_bar >= 0 && menu_bar < 60)) || fail "window height $height: no menu bar above 331 pixels"
+click() { xdotool mousemove --window "$window" "$1" $((menu_bar + $2)) click 1; }
+
+# "Rauf ", the topmost item of "Durchläufe", then the speed bar's End: 40 ms.
+click $((64 + 16)) $((48 + 22))
+wait_until 10 "\"Rauf \" to put out 2" eval '(($(write_count) >= 3))'
+click $((64 + 130)) $((144 + 8))
+xdotool key --clearmodifiers End
+
+# Velkan > Einlesen: the menu's first entry.
+xdotool mousemove --window "$window" 20 $((menu_bar / 2)) click 1
+sleep 0.3
+xdotool key --clearmodifiers Down Return
+input_window() {
+    running
+    input=$(xdotool search --onlyvisible --name '^Velkan Einlesen$' 2>/dev/null | head -n 1)
+    [[ -n $input ]]
+}
+wait_until 10 "the window \"Velkan Einlesen\"" input_window
+window=$input
+activate_window "the input window to be active"
+
+# A&btastung: from 100 ms two entries up to 20 ms; then &Aufzeichnen.
+xdotool key --clearmodifiers alt+b Up Up
+sleep 0.2
+before=$(status_reads)
+xdotool key --clearmodifiers alt+a
+sleep 2
+xdotool key --clearmodifiers alt+h
+reads=$(($(status_reads) - before))
+((reads >= 40)) || fail "only $reads status reads in two seconds at 20 ms"
+save_screenshot 20 "$screenshot"
+
+# &Speichern…: the name typed into the dialog's name field.
+dialog_open() {
+    running
+    dialog=$(xdotool search --onlyvisible --name '^Aufzeichnung speichern$' 2>/dev/null | head -n 1)
+    [[ -n $dialog ]]
+}
+# "Rauf " ends after 254 steps, about 10 s, with its information box, which
+# takes the keyboard: wait for it and close it with Return before saving.
+run_box_open() {
+    running
+    box=$(xdotool search --onlyvisible --name '^Fehler 8\)$' 2>/dev/null | head -n 1)
+    [[ -n $box ]]
+}
+wait_until 40 "the end of \"Rauf \"" run_box_open
+xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers Return
+wait_until 10 "the information box to close" eval '! run_box_open'
+for ((tries = 0; tries < 3; tries++)); do
+    activate_window "the input window to be active"
+    xdotool key --clearmodifiers alt+s
+    for ((wait = 0; wait < 60; wait++)); do
+        dialog_open && break
+        sleep 0.1
+    done
+    dialog_open && break
+done
+dialog_open || fail "Alt+S opened no save dialog"
+window=$dialog
+activate_window "the save dialog to be active"
+sleep 1
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "$saved"
+sleep 0.3
+# No file in the folder begins like the name, so the completer's list is
+# closed by now and Return reaches the dialog.
+xdotool key --clearmodifiers Return
+saved_or_retyped() {
+    [[ -s $saved ]] && return 0
+    # On a slow machine the first Return may have gone to the completer's list.
+    if dialog_open && ((SECONDS - typed_at >= 3)); then
+        xdotool key --clearmodifiers Return
+        typed_at=$SECONDS
+    fi
+    return 1
+}
+typed_at=$SECONDS
+wait_until 20 "the saved workbook" saved_or_retyped
+window=$input
+
+# Every row's pins must give the value of bits 0 to 4 of a value put out, and
+# at 20 ms per row and 40 ms per step the value goes up by 0 or 1 from row to
+# row (from 31 to 0 where the run passes a multiple of 32).
+"$python" - "$saved" "$trace" <<'PY' || fail "the workbook does not follow the wiring"
+import sys
+import openpyxl
+
+sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+rows = list(sheet.iter_rows(values_only=True))
+header = list(rows[0])
+assert header == ["Nr.", "Zeit (ms)", "Uhrzeit", "Byte", "Pin 15 ERROR", "Pin 13 SELECT",
+                  "Pin 12 PAPER END", "Pin 10 ACK", "Pin 11 BUSY"], header
+assert sheet.freeze_panes == "A2", sheet.freeze_panes
+written = {int(line.split()[3]) & 31 for line in open(sys.argv[2]) if line.split()[1] == "PortOut"}
+values = []
+for row in rows[1:]:
+    number, elapsed, time, byte, *pins = row
+    value = sum(int(level) << bit for bit, level in enumerate(pins))
+    assert value in written, (row, "never put out")
+    busy_bit = (byte >> 7) & 1
+    assert pins[4] == 1 - busy_bit and pins[0] == (byte >> 3) & 1, row
+    values.append(value)
+assert len(values) >= 40, len(values)
+steps = [(b - a) % 32 for a, b in zip(values, values[1:])]
+assert all(step in (0, 1) for step in steps), steps
+assert sum(steps) >= 20, ("the run did not arrive", values)
+print("e2e_input: %d rows, values %d to %d" % (len(values), values[0], values[-1]))
+PY
+
+# Saved: Alt+F4 ends the tool without a question, with 0 on the port.
+xdotool key --clearmodifiers alt+F4
+wait_for_exit "after Alt+F4"
+[[ $(writes | tail -n 1) == 0 ]] || fail "the last value put out is $(writes | tail -n 1), not 0"
+[[ ! -d $work/data/velkan ]] || fail "a saved recording was saved again at the end"
+echo "e2e_input: PASS"

@@ -1,0 +1,423 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+// The input window "Einlesen": its lamps and status byte, when it reads the
+// port, recording with and without "Nur Änderungen", saving through the dialog
+// (new files, appending, refused and failed saves), the question when the tool
+// is closed with an unsaved recording, and the save after a signal.
+#include "file_dialog_driver.h"
+#include "forms/recording_panel.h"
+#include "port/loopback_port.h"
+#include "test_main.h"
+#include "toolkit/termination.h"
+#include "windows_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <optional>
+
+namespace {
+
+toolkit::Application &application() { return *static_cast<toolkit::Application *>(qApp); }
+
+// The windows with the input window in use, switched to through the menu.
+struct InputWindow : Windows {
+    InputWindow() { ui.Eingabe1->trigger(); }
+
+    template <typename T>
+    T *input(const char *name)
+    {
+        return child<T>(form2, name);
+    }
+    QPushButton *button(const char *name) { return input<QPushButton>(name); }
+    QTableView *table() { return input<QTableView>("Tabelle"); }
+    int rows() { return table()->model()->rowCount(); }
+    QString cell(int row, int column) { return table()->model()->index(row, column).data().toString(); }
+    int statusReads() const
+    {
+        return int(std::count_if(port.calls().begin(), port.calls().end(), [](const RecordingPort::Call &c) {
+            return c.operation == RecordingPort::Operation::In && c.port == 889;
+        }));
+    }
+    void chooseInterval(int milliseconds)
+    {
+        auto *box = input<QComboBox>("ComboBox_Intervall");
+        box->setCurrentIndex(box->findData(milliseconds));
+    }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A recording of a few rows at 5 ms.
+void record(InputWindow &w, int rows)
+{
+    w.chooseInterval(5);
+    QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w.rows() >= rows, 10'000);
+    QTest::mouseClick(w.button("Btn_Anhalten"), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestInputWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void lampsAndByte_data();
+    void lampsAndByte();
+    void readsWhileShownOrRecording();
+    void recording_data();
+    void recording();
+    void followsTheLoopbackPlug();
+
+    void save_data();
+    void save();
+    void failedSaveKeepsRecording();
+
+    void closingQuestion_data();
+    void closingQuestion();
+    // Last: the end without a user stays in force for the rest of the process.
+    void signalSavesRecording();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestInputWindow::initTestCase()
+{
+    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("daten")).toLocal8Bit());
+}
+
+void TestInputWindow::lampsAndByte_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("shown"); // decimal, hex, binary
+    QTest::addColumn<QString>("levels");    // pins 15, 13, 12, 10, 11; 1 high
+
+    QTest::newRow("nothing plugged in") << 127 << QStringList{"127", "$7F", "01111111"} << "11111";
+    QTest::newRow("all low") << 135 << QStringList{"135", "$87", "10000111"} << "00000";
+    QTest::newRow("only BUSY high") << 7 << QStringList{"7", "$07", "00000111"} << "00001";
+    QTest::newRow("ERROR and ACK high") << (0x87 | 0x08 | 0x40)
+                                        << QStringList{"207", "$CF", "11001111"} << "10010";
+}
+
+void TestInputWindow::lampsAndByte()
+{
+    QFETCH(int, status);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, levels);
+
+    InputWindow w;
+    w.port.setStatus(std::uint8_t(status));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    QTRY_COMPARE(w.input<QLabel>("Label_Byte")->text(), shown[0]);
+    QCOMPARE(w.input<QLabel>("Label_Hex")->text(), shown[1]);
+    QCOMPARE(w.input<QLabel>("Label_Bin")->text(), shown[2]);
+    QString seen;
+    for (const char *lamp : {"Lampe15", "Lampe13", "Lampe12", "Lampe10", "Lampe11"})
+        seen += w.input<QLabel>(lamp)->toolTip().endsWith(QStringLiteral("hoch")) ? u'1' : u'0';
+    QCOMPARE(seen, levels);
+    QVERIFY(w.input<QLabel>("Lampe12")->toolTip().startsWith(QStringLiteral("Pin 12 PAPER END: ")));
+}
+
+void TestInputWindow::readsWhileShownOrRecording()
+{
+    Windows hidden;
+    QVERIFY(hidden.ready());
+    QTest::qWait(250);
+    QCOMPARE(std::count_if(hidden.port.calls().begin(), hidden.port.calls().end(),
+                           [](const RecordingPort::Call &c) { return c.port == 889; }),
+             0); // the input window was never shown
+
+    InputWindow w;
+    w.chooseInterval(20);
+    QTRY_VERIFY(w.statusReads() >= 3); // shown: read at the interval
+
+    QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
+    w.ui2.Ausgabe1->trigger(); // back to the output window; the recording goes on
+    QVERIFY(w.form2.isHidden());
+    const int rowsWhenHidden = w.rows();
+    const auto samples = [&w] { return w.form2.findChild<QLabel *>(QStringLiteral("Label_Zeilen")); };
+    const int readsWhenHidden = w.statusReads();
+    QTRY_VERIFY(w.statusReads() >= readsWhenHidden + 5);
+    QCOMPARE(w.rows(), rowsWhenHidden); // the table catches up only when shown
+    w.ui.Eingabe1->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    QVERIFY(w.rows() >= rowsWhenHidden + 5);
+    QCOMPARE(samples()->text(), QStringLiteral("%1 Zeilen").arg(w.rows()));
+
+    // Paused and hidden: no more reads.
+    QTest::mouseClick(w.button("Btn_Anhalten"), Qt::LeftButton);
+    w.ui2.Ausgabe1->trigger();
+    const int reads = w.statusReads();
+    QTest::qWait(150);
+    QCOMPARE(w.statusReads(), reads);
+}
+
+void TestInputWindow::recording_data()
+{
+    QTest::addColumn<bool>("onlyChanges");
+    QTest::newRow("every reading") << false;
+    QTest::newRow("Nur Änderungen") << true;
+}
+
+void TestInputWindow::recording()
+{
+    QFETCH(bool, onlyChanges);
+
+    InputWindow w;
+    w.chooseInterval(5);
+    if (onlyChanges)
+        QTest::mouseClick(w.input<QCheckBox>("CheckBox_NurAenderungen"), Qt::LeftButton);
+    QCOMPARE(w.button("Btn_Anhalten")->isEnabled(), false);
+    QCOMPARE(w.button("Btn_Speichern")->isEnabled(), false);
+    QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
+    QVERIFY(!w.button("Btn_Aufzeichnen")->isEnabled());
+    for (const int status : {135, 143, 127}) {
+        QTest::qWait(60); // about a dozen readings of each
+        w.port.setStatus(std::uint8_t(status));
+    }
+    QTest::qWait(60);
+    QTest::mouseClick(w.button("Btn_Anhalten"), Qt::LeftButton);
+
+    QStringList bytes;
+    qint64 previous = -1;
+    for (int row = 0; row < w.rows(); ++row) {
+        QCOMPARE(w.cell(row, 0), QString::number(row + 1));
+        const qint64 elapsed = w.cell(row, 1).toLongLong();
+        QVERIFY2(elapsed >= previous, qPrintable(w.cell(row, 1)));
+        previous = elapsed;
+        if (bytes.isEmpty() || bytes.back() != w.cell(row, 3))
+            bytes << w.cell(row, 3);
+    }
+    QCOMPARE(bytes, (QStringList{"127", "135", "143", "127"}));
+    if (onlyChanges)
+        QCOMPARE(w.rows(), 4);
+    else
+        QVERIFY2(w.rows() >= 20, qPrintable(QString::number(w.rows())));
+    // The pin columns of each byte: 135 all low, 143 pin 15 high.
+    for (int row = 0; row < w.rows(); ++row) {
+        QString pins;
+        for (int column = 4; column < 9; ++column)
+            pins += w.cell(row, column);
+        const QString expected = w.cell(row, 3) == u"127" ? "11111" : w.cell(row, 3) == u"135" ? "00000" : "10000";
+        QCOMPARE(pins, expected);
+    }
+
+    // "Leeren" asks first, since nothing is saved.
+    w.boxes.setAnswer(QStringLiteral("Nein"));
+    QTest::mouseClick(w.button("Btn_Leeren"), Qt::LeftButton);
+    QVERIFY(w.rows() > 0);
+    w.boxes.setAnswer(QStringLiteral("Ja"));
+    QTest::mouseClick(w.button("Btn_Leeren"), Qt::LeftButton);
+    QCOMPARE(w.rows(), 0);
+    QCOMPARE(w.boxes.boxes().size(), 2);
+    QStringList buttons = w.boxes.boxes()[0].buttons;
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"Ja", "Nein"}));
+}
+
+void TestInputWindow::followsTheLoopbackPlug()
+{
+    InputWindow w;
+    w.port.setStatus(port::LoopbackPort::statusFor(0));
+    w.port.onWrite = [&w](std::int32_t value) {
+        w.port.setStatus(port::LoopbackPort::statusFor(std::uint8_t(value)));
+    };
+    QTest::mouseClick(w.input<QCheckBox>("CheckBox_NurAenderungen"), Qt::LeftButton);
+    w.chooseInterval(5);
+    QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
+    w.ui2.Ausgabe1->trigger();
+    for (const char *value : {"1", "2", "4", "8", "16", "31"}) {
+        w.ui.Ed_Eingabe->setText(QLatin1String(value));
+        QTest::qWait(40);
+    }
+    w.ui.Eingabe1->trigger();
+    QTRY_COMPARE(w.rows(), 7);
+    QStringList pins;
+    for (int row = 0; row < w.rows(); ++row) {
+        QString levels;
+        for (int column = 4; column < 9; ++column)
+            levels += w.cell(row, column);
+        pins << levels;
+    }
+    // Data pins 2 to 6 on status pins 15, 13, 12, 10, 11.
+    QCOMPARE(pins, (QStringList{"00000", "10000", "01000", "00100", "00010", "00001", "11111"}));
+}
+
+void TestInputWindow::save_data()
+{
+    QTest::addColumn<QString>("name");     // typed into the dialog
+    QTest::addColumn<QByteArray>("existing");
+    QTest::addColumn<QString>("file");     // the file that must hold the rows
+    QTest::addColumn<bool>("refused");
+
+    const QByteArray header = "\xEF\xBB\xBFNr.;Zeit (ms);Uhrzeit;Byte;Pin 15 ERROR;Pin 13 SELECT;"
+                              "Pin 12 PAPER END;Pin 10 ACK;Pin 11 BUSY\r\n";
+    QTest::newRow("new .xlsx") << "neu.xlsx" << QByteArray() << "neu.xlsx" << false;
+    QTest::newRow("no suffix: the filter's, .xlsx") << "ohne" << QByteArray() << "ohne.xlsx" << false;
+    QTest::newRow("new .csv") << "neu.csv" << QByteArray() << "neu.csv" << false;
+    QTest::newRow(".csv with the same header: appended")
+        << "alt.csv" << header + "1;0;08:00:00,000;127;1;1;1;1;1\r\n" << "alt.csv" << false;
+    QTest::newRow(".csv with another header: refused") << "fremd.csv" << QByteArray("A;B\r\n")
+                                                       << "fremd.csv" << true;
+}
+
+void TestInputWindow::save()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, existing);
+    QFETCH(QString, file);
+    QFETCH(bool, refused);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    if (!existing.isEmpty()) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(existing);
+    }
+    InputWindow w;
+    record(w, 3);
+    FileDialogDriver dialogs;
+    dialogs.setName(dir.filePath(name));
+    QTest::mouseClick(w.button("Btn_Speichern"), Qt::LeftButton);
+    QCOMPARE(dialogs.dialogsSeen(), 1);
+
+    const QByteArray bytes = readAll(path);
+    if (refused) {
+        QCOMPARE(bytes, existing);
+        QCOMPARE(w.boxes.boxes().size(), 1);
+        QCOMPARE(w.boxes.boxes()[0].icon, QMessageBox::Critical);
+        QVERIFY2(w.boxes.boxes()[0].text.contains(QStringLiteral("andere Spalten")),
+                 qPrintable(w.boxes.boxes()[0].text));
+        QVERIFY(w.boxes.boxes()[0].text.contains(QStringLiteral("Die Aufzeichnung bleibt im Fenster.")));
+        return;
+    }
+    QVERIFY(w.boxes.boxes().isEmpty());
+    if (file.endsWith(QStringLiteral(".xlsx"))) {
+        QVERIFY(bytes.startsWith("PK"));
+    } else {
+        QVERIFY(bytes.startsWith(existing.isEmpty() ? QByteArray("\xEF\xBB\xBF") : existing));
+        const int lines = int(bytes.count("\r\n"));
+        QCOMPARE(lines, (existing.isEmpty() ? 1 : int(existing.count("\r\n"))) + w.rows());
+    }
+    // Saved: closing now asks nothing.
+    w.form2.close();
+    QVERIFY(w.boxes.boxes().isEmpty());
+    QVERIFY(w.form1.isHidden());
+}
+
+void TestInputWindow::failedSaveKeepsRecording()
+{
+    QTemporaryDir dir;
+    InputWindow w;
+    record(w, 2);
+    const int rows = w.rows();
+    // A name in a folder that is not there: one error box, nothing written.
+    FileDialogDriver dialogs;
+    dialogs.setName(dir.filePath(QStringLiteral("fehlt/messung.csv")));
+    QTest::mouseClick(w.button("Btn_Speichern"), Qt::LeftButton);
+    QCOMPARE(dialogs.dialogsSeen(), 1);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("fehlt"))));
+    QCOMPARE(w.boxes.boxes().size(), 1);
+    QCOMPARE(w.boxes.boxes()[0].icon, QMessageBox::Critical);
+    QVERIFY2(w.boxes.boxes()[0].text.contains(QStringLiteral("der Ordner ist nicht vorhanden")),
+             qPrintable(w.boxes.boxes()[0].text));
+    QCOMPARE(w.rows(), rows);
+    QVERIFY(w.button("Btn_Speichern")->isEnabled());
+
+    // Still unsaved: closing asks.
+    w.boxes.clear();
+    w.boxes.setAnswer(QStringLiteral("Abbrechen"));
+    w.form2.close();
+    QCOMPARE(w.boxes.boxes().size(), 1);
+    QVERIFY(w.form2.isVisible());
+}
+
+void TestInputWindow::closingQuestion_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("byOutputWindow"); // closed there, with the input window hidden
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<bool>("saved");
+
+    for (const bool output : {false, true}) {
+        const char *where = output ? "output window" : "input window";
+        QTest::addRow("%s: Abbrechen keeps the tool open", where) << "Abbrechen" << output << false << false;
+        QTest::addRow("%s: Nein ends without saving", where) << "Nein" << output << true << false;
+        QTest::addRow("%s: Ja saves, then ends", where) << "Ja" << output << true << true;
+    }
+}
+
+void TestInputWindow::closingQuestion()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, byOutputWindow);
+    QFETCH(bool, ends);
+    QFETCH(bool, saved);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("messung.csv"));
+    InputWindow w;
+    application().setMainWindow(&w.form1);
+    record(w, 2);
+    if (byOutputWindow)
+        w.ui2.Ausgabe1->trigger();
+    w.port.clear();
+    FileDialogDriver dialogs;
+    dialogs.setName(path);
+    w.boxes.setAnswer(answer);
+    (byOutputWindow ? static_cast<QWidget &>(w.form1) : w.form2).close();
+
+    QCOMPARE(w.boxes.boxes().size(), 1);
+    const MessageBoxWatcher::Box &box = w.boxes.boxes()[0];
+    QCOMPARE(box.caption, QStringLiteral("Velkan Einlesen"));
+    QStringList buttons = box.buttons;
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"Abbrechen", "Ja", "Nein"}));
+    QCOMPARE(box.icon, QMessageBox::Question);
+    // Ending clears the port; staying open leaves it alone.
+    QCOMPARE(w.port.writes(), ends ? QList<std::int32_t>{0} : QList<std::int32_t>{});
+    QCOMPARE(w.form1.isHidden() && w.form2.isHidden(), ends);
+    QCOMPARE(QFileInfo::exists(path), saved);
+    QCOMPARE(dialogs.dialogsSeen(), saved ? 1 : 0);
+    application().setMainWindow(nullptr);
+}
+
+void TestInputWindow::signalSavesRecording()
+{
+    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("nach-signal")).toLocal8Bit());
+    const QDir folder(m_dir.filePath(QStringLiteral("nach-signal/velkan")));
+    {
+        InputWindow w;
+        application().setMainWindow(&w.form1);
+        const toolkit::Termination termination(application());
+        record(w, 3);
+        std::raise(SIGTERM);
+        QTRY_VERIFY(w.form1.isHidden() || !w.form1.isVisible());
+        QTRY_COMPARE(w.port.writes().size(), 1); // 0 on the port, no question asked
+        QVERIFY(w.boxes.boxes().isEmpty());
+        QCOMPARE(folder.entryList(QDir::Files).size(), 0); // saved as the window goes away
+        application().setMainWindow(nullptr);
+    }
+    const QStringList files = folder.entryList({QStringLiteral("aufzeichnung-*.csv")}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY(readAll(folder.filePath(files[0])).count("\r\n") >= 4);
+}
+
+VELKAN_TEST_MAIN(TestInputWindow)
+#include "tst_input_window.moc"
