@@ -3,7 +3,9 @@
 # with a window manager, the run "Rauf " is started with a mouse click, and
 # while it steps the program gets SIGTERM, SIGINT or SIGHUP: it must exit with
 # status 0 and leave the port at 0. Under nohup (SIGHUP ignored at start) a
-# SIGHUP must change nothing, and SIGTERM then ends it the same way.
+# SIGHUP must change nothing, and SIGTERM then ends it the same way. Further
+# signals while the program ends (after a signal or Alt+F4) change nothing, and
+# a signal during start-up ends it as a close does.
 # Usage: e2e_signals.sh BUILD_DIR (the program is BUILD_DIR/src/velkan).
 set -euo pipefail
 
@@ -110,5 +112,72 @@ if [[ -n ${VELKAN_E2E_DEVICE:-} ]]; then
     echo "e2e_signals: ok: $fail_case (the register kept $held, the new start cleared it)"
     cases+=(KILL)
 fi
+
+# A second signal every 2 ms from 2 ms after the first ending until the program
+# has gone: the ending must not be cut short. first ending : later signal
+second_cases=(
+    "TERM:TERM"
+    "INT:TERM"
+    "TERM:HUP"
+    "HUP:INT"
+    "close:TERM"
+    "close:HUP"
+)
+for entry in "${second_cases[@]}"; do
+    IFS=: read -r first later <<<"$entry"
+    fail_case="SIG$later while the program ends after ${first/close/Alt+F4}"
+    [[ $first == close ]] || fail_case="SIG$later while the program ends after SIG$first"
+    start_run --default-signal=HUP,INT,TERM
+    if [[ $first == close ]]; then
+        xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+        xdotool key --clearmodifiers alt+F4
+        # Alt+F4 is sent now; the close reaches the program a little later.
+        until [[ $(writes | tail -n 1) == 0 ]] || ! alive "$velkan_pid"; do
+            sleep 0.001
+        done
+    else
+        kill -s "$first" "$velkan_pid"
+    fi
+    for ((i = 0; i < 100; i++)); do
+        sleep 0.002
+        kill -s "$later" "$velkan_pid" 2>/dev/null || break
+    done
+    wait_for_exit "after SIG$later during the ending"
+    [[ $(writes | tail -n 1) == 0 ]] || fail "the last write is $(writes | tail -n 1), not 0"
+    echo "e2e_signals: ok: $fail_case ($i later signals)"
+done
+
+# SIGTERM during start-up: from the moment the program catches it (before the
+# port is opened) to about when its window appears. It ends with status 0 and
+# leaves the port untouched or at 0.
+# With builtins only, so that each look is quick; the shell and env that start
+# the program are not it.
+sigterm_caught() {
+    [[ /proc/$velkan_pid/exe -ef $program ]] || return 1
+    local key value
+    while read -r key value; do
+        [[ $key == SigCgt: ]] && { (((16#$value >> 14) & 1)); return; }
+    done 2>/dev/null <"/proc/$velkan_pid/status"
+    return 1
+}
+for delay in 0 0.01 0.03 0.06 0.1 0.15; do
+    fail_case="SIGTERM ${delay}s after the program catches it, during start-up"
+    rm -f "$trace"
+    start_program --default-signal=HUP,INT,TERM
+    deadline=$((SECONDS + 10))
+    until sigterm_caught; do
+        alive "$velkan_pid" || fail "the program ended before it caught SIGTERM"
+        ((SECONDS < deadline)) || fail "the program did not catch SIGTERM within 10 s"
+    done
+    # Caught before the port is opened: nothing was written yet.
+    [[ ! -s $trace ]] || fail "the program caught SIGTERM only after it had written to the port"
+    [[ $delay == 0 ]] || sleep "$delay"
+    kill -s TERM "$velkan_pid"
+    wait_for_exit "after SIGTERM during start-up"
+    last=$(writes | tail -n 1)
+    [[ -z $last || $last == 0 ]] || fail "the last write is $last, not 0"
+    echo "e2e_signals: ok: $fail_case ($(writes | wc -l) writes)"
+done
+
 fail_case=''
-echo "e2e_signals: PASS (${#cases[@]} cases)"
+echo "e2e_signals: PASS (${#cases[@]} + ${#second_cases[@]} + 6 cases)"
