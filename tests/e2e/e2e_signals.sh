@@ -4,8 +4,9 @@
 # while it steps the program gets SIGTERM, SIGINT or SIGHUP: it must exit with
 # status 0 and leave the port at 0. Under nohup (SIGHUP ignored at start) a
 # SIGHUP must change nothing, and SIGTERM then ends it the same way. Further
-# signals while the program ends (after a signal or Alt+F4) change nothing, and
-# a signal during start-up ends it as a close does.
+# signals while the program ends (after a signal or Alt+F4) change nothing, a
+# signal during start-up ends it as a close does, and when the X server goes
+# away the port is still left at 0.
 # Usage: e2e_signals.sh BUILD_DIR (the program is BUILD_DIR/src/velkan).
 set -euo pipefail
 
@@ -179,5 +180,21 @@ for delay in 0 0.01 0.03 0.06 0.1 0.15; do
     echo "e2e_signals: ok: $fail_case ($(writes | wc -l) writes)"
 done
 
+# The X server goes away during a run: the program ends (Qt gives status 1),
+# and on the way the port is set to 0. This ends the session, so it comes last.
+fail_case="the X server killed during a run"
+start_run --default-signal=HUP,INT,TERM
+kill -s KILL "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=''
+wait_until 10 "the program to end without its display" program_ended
+status=0
+wait "$velkan_pid" || status=$?
+velkan_pid=''
+((status > 0 && status < 128)) || fail "the program ended with status $status, not by exit with a failure"
+last=$(writes | tail -n 1)
+[[ $last == 0 ]] || fail "the last write without the display is $last, not 0"
+echo "e2e_signals: ok: $fail_case (status $status, the last write 0)"
+
 fail_case=''
-echo "e2e_signals: PASS (${#cases[@]} + ${#second_cases[@]} + 6 cases)"
+echo "e2e_signals: PASS (${#cases[@]} + ${#second_cases[@]} + 6 + 1 cases)"
