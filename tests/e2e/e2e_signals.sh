@@ -3,7 +3,8 @@
 # with a window manager, the run "Rauf " is started with a mouse click, and
 # while it steps the program gets SIGTERM, SIGINT or SIGHUP: it must exit with
 # status 0 and leave the port at 0. Under nohup (SIGHUP ignored at start) a
-# SIGHUP must change nothing, and SIGTERM then ends it the same way. Further
+# SIGHUP must change nothing, and SIGTERM then ends it the same way. A signal
+# or Alt+F4 during a 5 ms run leaves no step after the 0. Further
 # signals while the program ends (after a signal or Alt+F4) change nothing, a
 # signal during start-up ends it as a close does, and when the X server goes
 # away the port is still left at 0.
@@ -12,6 +13,8 @@ set -euo pipefail
 
 # shellcheck source-path=SCRIPTDIR source=x_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+# shellcheck source-path=SCRIPTDIR source=fast_run.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fast_run.sh"
 
 build=$(cd "${1:?usage: e2e_signals.sh BUILD_DIR}" && pwd)
 # A case may make the program ignore signals: the cleanup kills what is left.
@@ -114,8 +117,31 @@ if [[ -n ${VELKAN_E2E_DEVICE:-} ]]; then
     cases+=(KILL)
 fi
 
-# A second signal every 2 ms from 2 ms after the first ending until the program
-# has gone: the ending must not be cut short. first ending : later signal
+# The ending during a 5 ms run, where a step is nearly always due as the close
+# is handled: nothing may follow the 0. Each way a few times.
+fast_cases=(TERM TERM TERM close close close)
+for how in "${fast_cases[@]}"; do
+    fail_case="${how/close/Alt+F4} during a 5 ms run"
+    [[ $how == close ]] || fail_case="SIG$how during a 5 ms run"
+    rm -f "$trace"
+    start_program --default-signal=HUP,INT,TERM
+    wait_for_window
+    start_fast_run
+    fast() { alive "$velkan_pid" || fail "the program ended during the run"; (($(writes | wc -l) > 60)); }
+    wait_until 20 "the run to make 60 steps" fast
+    if [[ $how == close ]]; then
+        xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+        xdotool key --clearmodifiers alt+F4
+    else
+        kill -s "$how" "$velkan_pid"
+    fi
+    wait_for_exit "after $fail_case"
+    [[ $(writes | tail -n 1) == 0 ]] || fail "the last writes are $(writes | tail -n 3 | paste -sd ' '), not ending in 0"
+    echo "e2e_signals: ok: $fail_case ($(writes | wc -l) writes, the last 0)"
+done
+
+# Further signals, as fast as they can be sent, from the first ending until the
+# program has gone: the ending must not be cut short. first ending : later signal
 second_cases=(
     "TERM:TERM"
     "INT:TERM"
@@ -131,19 +157,22 @@ for entry in "${second_cases[@]}"; do
     start_run --default-signal=HUP,INT,TERM
     if [[ $first == close ]]; then
         xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-        xdotool key --clearmodifiers alt+F4
-        # Alt+F4 is sent now; the close reaches the program a little later.
-        until [[ $(writes | tail -n 1) == 0 ]] || ! alive "$velkan_pid"; do
-            sleep 0.001
+        # The signals follow the close's write of 0 at once: Alt+F4 is sent in
+        # the background while the trace is watched.
+        xdotool key --delay 0 --clearmodifiers alt+F4 &
+        key_pid=$!
+        until [[ $(<"$trace") == *"PortOut 888 0" ]] || ! alive "$velkan_pid"; do
+            :
         done
     else
         kill -s "$first" "$velkan_pid"
     fi
-    for ((i = 0; i < 100; i++)); do
-        sleep 0.002
-        kill -s "$later" "$velkan_pid" 2>/dev/null || break
+    i=0
+    while ((i < 100000)) && kill -s "$later" "$velkan_pid" 2>/dev/null; do
+        ((++i))
     done
     wait_for_exit "after SIG$later during the ending"
+    [[ $first != close ]] || wait "$key_pid" || true
     [[ $(writes | tail -n 1) == 0 ]] || fail "the last write is $(writes | tail -n 1), not 0"
     echo "e2e_signals: ok: $fail_case ($i later signals)"
 done
@@ -197,4 +226,4 @@ last=$(writes | tail -n 1)
 echo "e2e_signals: ok: $fail_case (status $status, the last write 0)"
 
 fail_case=''
-echo "e2e_signals: PASS (${#cases[@]} + ${#second_cases[@]} + 6 + 1 cases)"
+echo "e2e_signals: PASS ($((${#cases[@]} + ${#fast_cases[@]} + ${#second_cases[@]} + 6 + 1)) cases)"
