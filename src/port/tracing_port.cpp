@@ -1,3 +1,4 @@
+// The trace lines, their buffer for a slow reader, and the non-blocking writes.
 #include "port/tracing_port.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The signal handlers, the pipe that brings their news to the main thread, and the ending rules.
 #include "toolkit/termination.h"
 
 #include "toolkit/application.h"
