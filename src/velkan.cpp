@@ -4,6 +4,7 @@
 #include "port/port.h"
 #include "port/port_choice.h"
 #include "port/tracing_port.h"
+#include "standard_streams.h"
 #include "start.h"
 #include "toolkit/application.h"
 #include "toolkit/termination.h"
@@ -13,6 +14,11 @@
 
 int main(int argc, char **argv)
 {
+    // Before anything opens a file, the X connection or the port: the standard
+    // streams, then the signals, so that a signal during start-up ends the tool
+    // as a close does.
+    prepareStandardStreams();
+    toolkit::catchTerminationSignals();
     const auto start = port::TracingPort::Clock::now();
 
     // Help and version need no display; the rest is read once Qt has taken
@@ -35,8 +41,10 @@ int main(int argc, char **argv)
 
     forms::Shell windows;
     application->setMainWindow(&windows.form1());
-    const toolkit::Termination termination(*application);
+    toolkit::Termination termination(*application);
     announcePort(choice, windows.form1());
+    if (termination.endIfSignalled())
+        return 0;
     windows.form1().show();
     return application->exec();
 }

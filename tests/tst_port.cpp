@@ -19,8 +19,12 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(port::OpenFailure)
@@ -75,6 +79,73 @@ TraceLine parseTraceLine(const QString &line)
             match.captured(4).toLongLong()};
 }
 
+// A pipe with blocking ends, as a shell makes for "velkan --trace | reader";
+// the test plays the reader, or closes the read end to play one that went away.
+class Pipe {
+public:
+    Pipe()
+    {
+        std::array<int, 2> ends{-1, -1};
+        if (::pipe(ends.data()) == 0) {
+            m_readEnd = ends[0];
+            m_sink = ::fdopen(ends[1], "w");
+        }
+    }
+    Pipe(const Pipe &) = delete;
+    Pipe &operator=(const Pipe &) = delete;
+    ~Pipe()
+    {
+        closeReadEnd();
+        if (m_sink)
+            std::fclose(m_sink);
+    }
+
+    [[nodiscard]] bool ok() const { return m_readEnd >= 0 && m_sink; }
+    [[nodiscard]] std::FILE *sink() const { return m_sink; }
+    [[nodiscard]] int writeFlags() const { return ::fcntl(::fileno(m_sink), F_GETFL); }
+    void closeReadEnd()
+    {
+        if (m_readEnd >= 0)
+            ::close(m_readEnd);
+        m_readEnd = -1;
+    }
+    // Reads what the pipe holds now, without waiting for more.
+    [[nodiscard]] QStringList drain()
+    {
+        QByteArray bytes;
+        pollfd readable{m_readEnd, POLLIN, 0};
+        std::array<char, 4096> chunk{};
+        while (::poll(&readable, 1, 0) == 1 && (readable.revents & POLLIN)) {
+            const ssize_t n = ::read(m_readEnd, chunk.data(), chunk.size());
+            if (n <= 0)
+                break;
+            bytes.append(chunk.data(), n);
+        }
+        m_partial += bytes;
+        const qsizetype end = m_partial.lastIndexOf('\n') + 1;
+        QStringList lines = QString::fromUtf8(m_partial.left(end)).split(u'\n', Qt::SkipEmptyParts);
+        m_partial.remove(0, end);
+        return lines;
+    }
+
+private:
+    int m_readEnd = -1;
+    std::FILE *m_sink = nullptr;
+    QByteArray m_partial;
+};
+
+// Ignores SIGPIPE for the test's lifetime, as the program does from its start.
+class IgnoredSigpipe {
+public:
+    IgnoredSigpipe() { m_old = std::signal(SIGPIPE, SIG_IGN); }
+    ~IgnoredSigpipe() { std::signal(SIGPIPE, m_old); }
+    IgnoredSigpipe(const IgnoredSigpipe &) = delete;
+    IgnoredSigpipe &operator=(const IgnoredSigpipe &) = delete;
+
+private:
+    void (*m_old)(int) = SIG_DFL;
+};
+
 enum class PathKind { Missing, BelowAFile, DevNull, RegularFile, Folder, UnreadableFile };
 
 } // namespace
@@ -99,6 +170,8 @@ private slots:
     void traceLines();
     void traceWritesEveryCallInOrder();
     void traceShowsStatusReads();
+    void traceNobodyReadsHoldsNothingUp();
+    void traceWithoutReaderStopsOnlyTheTrace();
 
     void ppdevOpenFailure_data();
     void ppdevOpenFailure();
@@ -337,6 +410,85 @@ void TestPort::traceShowsStatusReads()
     QCOMPARE(read.operation, QStringLiteral("PortIn"));
     QCOMPARE(read.port, 889);
     QCOMPARE(read.value, 143);
+}
+
+// A reader that reads nothing: the calls go on at once, the waiting lines stay
+// within the buffer, and once the reader reads it gets the first lines and the
+// newest ones; standard error says how many lay between.
+void TestPort::traceNobodyReadsHoldsNothingUp()
+{
+    Pipe pipe;
+    QVERIFY(pipe.ok());
+    const int flagsBefore = pipe.writeFlags();
+    TraceFile errors;
+    QVERIFY(errors.sink());
+    RecordingPort inner;
+    constexpr int kCalls = 20000; // about 900 KiB of lines, many times pipe and buffer
+    QStringList received;
+    {
+        port::TracingPort tracing(inner, pipe.sink(), port::TracingPort::Clock::now(),
+                                  errors.sink());
+        for (int i = 0; i < kCalls; ++i) {
+            tracing.out(port::kDataRegister, i % 256);
+            (void)tracing.in(port::kDataRegister);
+            QVERIFY(tracing.waiting() <= port::TracingPort::kBufferLimit);
+        }
+        QCOMPARE(inner.calls().size(), 2 * kCalls);
+        QCOMPARE(pipe.writeFlags(), flagsBefore); // the pipe is left blocking for others
+        QVERIFY(errors.lines().isEmpty()); // nothing to say while the reader is behind
+
+        received = pipe.drain();
+        tracing.out(port::kDataRegister, 0); // the next call brings the waiting lines out
+        received += pipe.drain();
+    }
+    QCOMPARE(pipe.writeFlags(), flagsBefore);
+
+    // Whole lines only, in order, from the first call to the last.
+    QVERIFY(received.size() > 100);
+    double previous = 0;
+    for (const QString &line : std::as_const(received)) {
+        const TraceLine parsed = parseTraceLine(line);
+        QVERIFY2(!parsed.operation.isEmpty(), qPrintable(line));
+        QVERIFY2(parsed.time >= previous, qPrintable(line));
+        previous = parsed.time;
+    }
+    QCOMPARE(parseTraceLine(received.first()).value, 0);
+    QCOMPARE(received.last().section(u' ', 1), QStringLiteral("PortOut 888 0"));
+    QCOMPARE(parseTraceLine(received[received.size() - 2]).value, (kCalls - 1) % 256);
+
+    const QStringList messages = errors.lines();
+    QCOMPARE(messages.size(), 1);
+    static const QRegularExpression dropped(QStringLiteral("^velkan: Trace: (\\d+) Zeilen verworfen"));
+    const QRegularExpressionMatch match = dropped.match(messages.first());
+    QVERIFY2(match.hasMatch(), qPrintable(messages.first()));
+    QCOMPARE(match.captured(1).toInt() + received.size(), 2 * kCalls + 1);
+}
+
+// A reader that went away (as "| head -n 300" does) ends the trace with one
+// line on standard error; every call still reaches the port.
+void TestPort::traceWithoutReaderStopsOnlyTheTrace()
+{
+    const IgnoredSigpipe ignored;
+    Pipe pipe;
+    QVERIFY(pipe.ok());
+    TraceFile errors;
+    QVERIFY(errors.sink());
+    RecordingPort inner;
+    port::TracingPort tracing(inner, pipe.sink(), port::TracingPort::Clock::now(), errors.sink());
+    tracing.out(port::kDataRegister, 5);
+    QCOMPARE(pipe.drain().size(), 1);
+
+    pipe.closeReadEnd();
+    const QList<int> values{7, 255, 0};
+    for (const int value : values) {
+        tracing.out(port::kDataRegister, value);
+        QCOMPARE(tracing.in(port::kDataRegister), value);
+    }
+    QCOMPARE(inner.writes(), (QList<std::int32_t>{5, 7, 255, 0}));
+    const QStringList messages = errors.lines();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QStringLiteral("velkan: Trace beendet")),
+             qPrintable(messages.first()));
 }
 
 void TestPort::ppdevOpenFailure_data()

@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 #include <QWindow>
 #include <algorithm>
 
@@ -17,6 +18,7 @@ private slots:
     void closingDuringARunStopsEveryTimerFirst_data();
     void closingDuringARunStopsEveryTimerFirst();
     void closingEndsTheEventLoop();
+    void noStepAfterTheClose();
     void tabOrder();
     void windowKinds();
 };
@@ -111,6 +113,30 @@ void TestStartClose::closingEndsTheEventLoop()
     connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
     watchdog.start(5000);
     QCOMPARE(QCoreApplication::exec(), 0);
+}
+
+// A close during a 5 ms run, made while a step is already due: the event loop
+// may still hand out that tick before it ends, and it must not reach the port.
+void TestStartClose::noStepAfterTheClose()
+{
+    Windows w;
+    QVERIFY(w.ready());
+    chooseItem(w.ui.RadioGroup1, 2); // "Endlos Rauf"
+    QTest::keyClick(w.ui.ScrollBar1, 'A');
+    QTRY_VERIFY(w.port.writes().size() > 10);
+
+    QTimer::singleShot(0, &w.form1, [&] {
+        QThread::msleep(20); // the run's next step falls due meanwhile
+        w.form1.close();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    watchdog.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QTest::qWait(50);
+    QCOMPARE(w.port.writes().last(), 0);
+    QCOMPARE(w.port.registerValue(), 0);
 }
 
 void TestStartClose::tabOrder()

@@ -76,6 +76,10 @@ int runEventLoop()
 
 } // namespace
 
+// How the first ending begins.
+enum class FirstEnding { Signal, Close };
+Q_DECLARE_METATYPE(FirstEnding)
+
 class TestTermination : public QObject {
     Q_OBJECT
 
@@ -84,9 +88,13 @@ private slots:
     void signalClosesTheMainWindow();
     void signalWithATickDueWritesNothingAfterZero_data();
     void signalWithATickDueWritesNothingAfterZero();
+    void laterSignalsChangeNothing_data();
+    void laterSignalsChangeNothing();
+    void signalBeforeTheEventLoop();
     void ignoredSignalStaysIgnored();
     void previousHandlersComeBack();
 };
+
 
 void TestTermination::signalClosesTheMainWindow_data()
 {
@@ -157,6 +165,64 @@ void TestTermination::signalWithATickDueWritesNothingAfterZero()
     QCOMPARE(w.port.writes().mid(atClose.count), QList<std::int32_t>{0});
     for (toolkit::Timer *each : w.timers)
         QVERIFY2(!each->enabled(), qPrintable(each->objectName()));
+}
+
+// Once the ending has begun, by a signal or by closing the window, further
+// signals close nothing again: one write of 0 and status 0.
+void TestTermination::laterSignalsChangeNothing_data()
+{
+    QTest::addColumn<FirstEnding>("first");
+    QTest::addColumn<int>("later");
+    QTest::newRow("SIGTERM after SIGTERM") << FirstEnding::Signal << SIGTERM;
+    QTest::newRow("SIGINT after SIGTERM") << FirstEnding::Signal << SIGINT;
+    QTest::newRow("SIGHUP after SIGTERM") << FirstEnding::Signal << SIGHUP;
+    QTest::newRow("SIGTERM after a close") << FirstEnding::Close << SIGTERM;
+    QTest::newRow("SIGHUP after a close") << FirstEnding::Close << SIGHUP;
+}
+
+void TestTermination::laterSignalsChangeNothing()
+{
+    QFETCH(FirstEnding, first);
+    QFETCH(int, later);
+    const Disposition term(SIGTERM, SIG_DFL);
+    const Disposition other(later, SIG_DFL);
+    Windows w;
+    QVERIFY(w.ready());
+    w.port.clear();
+
+    application().setMainWindow(&w.form1);
+    const toolkit::Termination termination(application());
+    QTimer::singleShot(0, qApp, [&w, first, later] {
+        if (first == FirstEnding::Signal)
+            ::raise(SIGTERM);
+        else
+            w.form1.close();
+        // Brought in while the first ending is still being handled.
+        QTimer::singleShot(0, qApp, [later] { ::raise(later); });
+    });
+    QCOMPARE(runEventLoop(), 0);
+    // What is still on its way is handled, too.
+    QTest::qWait(50);
+    QCOMPARE(w.port.writes(), QList<std::int32_t>{0});
+}
+
+// A signal that came before the event loop runs ends the program before the
+// window is shown, through the same close.
+void TestTermination::signalBeforeTheEventLoop()
+{
+    const Disposition byDefault(SIGTERM, SIG_DFL);
+    RecordingPort port;
+    const port::ScopedBackend installed(port);
+    forms::Shell windows;
+    application().setMainWindow(&windows.form1());
+    toolkit::Termination termination(application());
+    QVERIFY(!termination.endIfSignalled());
+    port.clear();
+
+    ::raise(SIGTERM);
+    QVERIFY(termination.endIfSignalled());
+    QVERIFY(!windows.form1().isVisible());
+    QCOMPARE(port.writes(), QList<std::int32_t>{0});
 }
 
 void TestTermination::ignoredSignalStaysIgnored()

@@ -13,7 +13,8 @@ namespace port {
 
 // Installs the backend behind PortOut/PortIn; nullptr restores the built-in
 // simulated register. The backend is not owned and must outlive its use.
-// Returns the backend that was installed before.
+// Returns the backend that was installed before. A backend still installed
+// when the process exits gets a last write of 0.
 Backend *install(Backend *backend);
 
 // Installs a backend for the lifetime of this object, then restores the previous one.

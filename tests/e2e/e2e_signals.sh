@@ -3,12 +3,18 @@
 # with a window manager, the run "Rauf " is started with a mouse click, and
 # while it steps the program gets SIGTERM, SIGINT or SIGHUP: it must exit with
 # status 0 and leave the port at 0. Under nohup (SIGHUP ignored at start) a
-# SIGHUP must change nothing, and SIGTERM then ends it the same way.
+# SIGHUP must change nothing, and SIGTERM then ends it the same way. A signal
+# or Alt+F4 during a 5 ms run leaves no step after the 0. Further
+# signals while the program ends (after a signal or Alt+F4) change nothing, a
+# signal during start-up ends it as a close does, and when the X server goes
+# away the port is still left at 0.
 # Usage: e2e_signals.sh BUILD_DIR (the program is BUILD_DIR/src/velkan).
 set -euo pipefail
 
 # shellcheck source-path=SCRIPTDIR source=x_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+# shellcheck source-path=SCRIPTDIR source=fast_run.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fast_run.sh"
 
 build=$(cd "${1:?usage: e2e_signals.sh BUILD_DIR}" && pwd)
 # A case may make the program ignore signals: the cleanup kills what is left.
@@ -110,5 +116,114 @@ if [[ -n ${VELKAN_E2E_DEVICE:-} ]]; then
     echo "e2e_signals: ok: $fail_case (the register kept $held, the new start cleared it)"
     cases+=(KILL)
 fi
+
+# The ending during a 5 ms run, where a step is nearly always due as the close
+# is handled: nothing may follow the 0. Each way a few times.
+fast_cases=(TERM TERM TERM close close close)
+for how in "${fast_cases[@]}"; do
+    fail_case="${how/close/Alt+F4} during a 5 ms run"
+    [[ $how == close ]] || fail_case="SIG$how during a 5 ms run"
+    rm -f "$trace"
+    start_program --default-signal=HUP,INT,TERM
+    wait_for_window
+    start_fast_run
+    fast() { alive "$velkan_pid" || fail "the program ended during the run"; (($(writes | wc -l) > 60)); }
+    wait_until 20 "the run to make 60 steps" fast
+    if [[ $how == close ]]; then
+        xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+        xdotool key --clearmodifiers alt+F4
+    else
+        kill -s "$how" "$velkan_pid"
+    fi
+    wait_for_exit "after $fail_case"
+    [[ $(writes | tail -n 1) == 0 ]] || fail "the last writes are $(writes | tail -n 3 | paste -sd ' '), not ending in 0"
+    echo "e2e_signals: ok: $fail_case ($(writes | wc -l) writes, the last 0)"
+done
+
+# Further signals, as fast as they can be sent, from the first ending until the
+# program has gone: the ending must not be cut short. first ending : later signal
+second_cases=(
+    "TERM:TERM"
+    "INT:TERM"
+    "TERM:HUP"
+    "HUP:INT"
+    "close:TERM"
+    "close:HUP"
+)
+for entry in "${second_cases[@]}"; do
+    IFS=: read -r first later <<<"$entry"
+    fail_case="SIG$later while the program ends after ${first/close/Alt+F4}"
+    [[ $first == close ]] || fail_case="SIG$later while the program ends after SIG$first"
+    start_run --default-signal=HUP,INT,TERM
+    if [[ $first == close ]]; then
+        xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+        # The signals follow the close's write of 0 at once: Alt+F4 is sent in
+        # the background while the trace is watched.
+        xdotool key --delay 0 --clearmodifiers alt+F4 &
+        key_pid=$!
+        until [[ $(<"$trace") == *"PortOut 888 0" ]] || ! alive "$velkan_pid"; do
+            :
+        done
+    else
+        kill -s "$first" "$velkan_pid"
+    fi
+    i=0
+    while ((i < 100000)) && kill -s "$later" "$velkan_pid" 2>/dev/null; do
+        ((++i))
+    done
+    wait_for_exit "after SIG$later during the ending"
+    [[ $first != close ]] || wait "$key_pid" || true
+    [[ $(writes | tail -n 1) == 0 ]] || fail "the last write is $(writes | tail -n 1), not 0"
+    echo "e2e_signals: ok: $fail_case ($i later signals)"
+done
+
+# SIGTERM during start-up: from the moment the program catches it (before the
+# port is opened) to about when its window appears. It ends with status 0 and
+# leaves the port untouched or at 0.
+# With builtins only, so that each look is quick; the shell and env that start
+# the program are not it.
+sigterm_caught() {
+    [[ /proc/$velkan_pid/exe -ef $program ]] || return 1
+    local key value
+    while read -r key value; do
+        [[ $key == SigCgt: ]] && { (((16#$value >> 14) & 1)); return; }
+    done 2>/dev/null <"/proc/$velkan_pid/status"
+    return 1
+}
+for delay in 0 0.01 0.03 0.06 0.1 0.15; do
+    fail_case="SIGTERM ${delay}s after the program catches it, during start-up"
+    rm -f "$trace"
+    start_program --default-signal=HUP,INT,TERM
+    deadline=$((SECONDS + 10))
+    until sigterm_caught; do
+        alive "$velkan_pid" || fail "the program ended before it caught SIGTERM"
+        ((SECONDS < deadline)) || fail "the program did not catch SIGTERM within 10 s"
+    done
+    # Caught before the port is opened: nothing was written yet.
+    [[ ! -s $trace ]] || fail "the program caught SIGTERM only after it had written to the port"
+    [[ $delay == 0 ]] || sleep "$delay"
+    kill -s TERM "$velkan_pid"
+    wait_for_exit "after SIGTERM during start-up"
+    last=$(writes | tail -n 1)
+    [[ -z $last || $last == 0 ]] || fail "the last write is $last, not 0"
+    echo "e2e_signals: ok: $fail_case ($(writes | wc -l) writes)"
+done
+
+# The X server goes away during a run: the program ends (Qt gives status 1),
+# and on the way the port is set to 0. This ends the session, so it comes last.
+fail_case="the X server killed during a run"
+start_run --default-signal=HUP,INT,TERM
+kill -s KILL "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=''
+wait_until 10 "the program to end without its display" program_ended
+status=0
+wait "$velkan_pid" || status=$?
+velkan_pid=''
+((status > 0 && status < 128)) || fail "the program ended with status $status, not by exit with a failure"
+last=$(writes | tail -n 1)
+[[ $last == 0 ]] || fail "the last write without the display is $last, not 0"
+echo "e2e_signals: ok: $fail_case (status $status, the last write 0)"
+
 fail_case=''
-echo "e2e_signals: PASS (${#cases[@]} cases)"
+echo "e2e_signals: PASS ($((${#cases[@]} + ${#fast_cases[@]} + ${#second_cases[@]} + 6 + 1)) cases)"
