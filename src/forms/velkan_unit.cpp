@@ -99,8 +99,6 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    // A tick already due may still come before the event loop ends: no step after the 0.
-    m_runs->cancel();
     toolkit::guarded([this] { FormClose(); });
     event->accept();
     // The output window is the main window: closing it ends the program, also
