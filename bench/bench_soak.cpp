@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // Soak of the fastest run: "Endlos Rauf/Runter" in the 5 ms mode (the run
 // chosen with a click, then "A" on the speed bar) for ten minutes on the
 // simulated port, once with the output window shown and once hidden behind the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // How fast the output window's program starts and how much memory it takes,
 // beside a bare Qt window of the same size. Each kind of start is made N times
 // by startup_probe, the two kinds taking turns, and timed from just before the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // How exactly and how cheaply the runs step. Each case is one stage of the
 // speed bar or the 5 ms mode ("A" on the bar), with the window shown or hidden,
 // run either by the tool ("Endlos Rauf/Runter" on the simulated port) or by

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // Runs a benchmark's cases, each in a child process of the benchmark itself,
 // a given number at a time, and collects the one line of figures each child
 // prints.

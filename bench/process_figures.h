@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // What the benchmarks read off their own process: CPU time and memory.
 #pragma once
 

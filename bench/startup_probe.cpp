@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // One start for bench_startup: builds either the output window's program as the
 // entry does (application object, simulated port, both windows) or a bare
 // window of the same size, shows it, and once the window is on screen and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // A simulated data register that notes the time of every write, for the
 // benchmarks that measure how the runs step.
 #pragma once

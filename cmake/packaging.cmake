@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Velkan developers
 # The Debian package, built with `cpack -G DEB` in the build folder from the
 # install rules: the program, its icon, desktop entry, AppStream entry, manual
 # pages and doc files under /usr. The library dependencies are found by

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Velkan developers
 # Shared by scripts/run and scripts/test: the Debian packages the build and the
 # tests need, their installation, and configuring and building a build folder.
 # Later work adds packages to these lists.

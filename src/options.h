@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The command line: --port=auto|sim|loopback|DEVICE (or --port VALUE), --trace,
 // -h/--help, --version. Qt takes its own options out first; what is left is ours.
 #pragma once

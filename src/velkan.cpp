@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The program entry: options, the port backend, then the two windows.
 #include "forms/shell.h"
 #include "options.h"

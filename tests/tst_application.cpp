@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The application's title, its default exception handler and the message boxes.
 #include "message_box_watcher.h"
 #include "test_main.h"

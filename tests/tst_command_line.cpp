@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The built program run as a user runs it from a shell: exit codes and the
 // lines on standard error and standard output for the ways it ends at once,
 // Qt's own options taken by Qt, and the start without a display.

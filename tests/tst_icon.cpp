@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The application icon MAINICON: a picture of its own at each small size, drawn
 // inside a transparent square, 16 colours at the classic sizes, and the one icon
 // of both windows.

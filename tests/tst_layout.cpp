@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The output window as a person sees it: every text fits inside its control,
 // and no two controls that are shown together cover each other's text.
 #include "test_main.h"

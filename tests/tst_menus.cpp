@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The menus of both windows: switching between them with the check marks, and
 // the information boxes with their texts, line by line.
 #include "test_main.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The command line: which argument lists (what Qt left of them) run the tool,
 // ask for help or the version, or are refused with one line; and which ask for
 // help or the version before Qt has started.

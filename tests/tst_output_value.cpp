@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The output window's value road: typing, stepping, pasting and single bits
 // change the field's text, and each change reaches the bar, the port and the
 // status; "Alles an" and "Alles aus" set the port alone.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The port room: the simulated register, PortOut/PortIn dispatch, the trace
 // decorator's lines, the ppdev backend's open failures and the choice at start.
 // None of it needs a parallel port: the ppdev cases use missing paths, /dev/null,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // A port that fails: every fault is shown once through the default exception
 // handler, the window goes on, and a run that meets one stops as if cancelled.
 #include "test_main.h"

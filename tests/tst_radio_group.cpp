@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The radio group: when a choice counts as a click, clearing, and the keyboard.
 #include "test_main.h"
 #include "toolkit/radio_group.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // Seeded random sequences of what a user does in the output window: keys in the
 // value field, pastes, spin steps, focus moves, single bits, "Alles an" and
 // "Alles aus". After every event the model in field_model.h checks the texts

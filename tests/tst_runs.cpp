@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The runs of "Durchläufe": their sequences on the port, their ends, pausing
 // and continuing in every phase, cancelling, and the speed bar's intervals.
 // Runs are driven fast with the speed bar ("A" gives 5 ms steps).

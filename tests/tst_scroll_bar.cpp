@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The speed bar's keys and its two events.
 #include "test_main.h"
 #include "toolkit/scroll_bar.h"

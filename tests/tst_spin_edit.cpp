@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The spin field: steps, the key filter, pasting, leaving the field, and its
 // change event.
 #include "test_main.h"

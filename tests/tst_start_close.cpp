@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // Start and end: the port is 0 after every way of closing, the main window's
 // close ends the program, and the keyboard's way through the output window.
 #include "test_main.h"

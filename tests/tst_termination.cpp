@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // Ending by a signal: SIGTERM, SIGINT and SIGHUP close the main window through
 // its close handler, which clears the port, and the event loop ends with 0.
 #include "test_main.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The timer's rules: its defaults, which changes restart the period, ticks,
 // its grid, and what a stall does.
 #include "message_box_watcher.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // TForm2, the input window: the same menu as the output window, and inside it
 // the recording panel, which reads the port's status lines into a table.
 // Switching between the windows is the Shell's.

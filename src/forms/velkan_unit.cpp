@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The output window's handlers and its information texts.
 #include "forms/velkan_unit.h"
 

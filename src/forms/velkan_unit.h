@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // TForm1, the output window: the value field whose text is the value on the
 // port, the value bar, the port status, the all-on/all-off buttons, the
 // single-bit group, and the runs with their speed bar.

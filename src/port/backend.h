@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The interface every port backend implements, and the error a backend raises
 // when the hardware refuses a read or a write.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // Dispatch of PortOut/PortIn to the installed backend.
 #include "port/port.h"
 

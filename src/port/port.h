@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // PortOut and PortIn, the tool's only contact with the parallel port, and the
 // choice of the backend behind them (made once at start by the entry; tests swap it).
 #pragma once

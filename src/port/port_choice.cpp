@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The choice of the port backend at start, and the German line that reports it.
 #include "port/port_choice.h"
 

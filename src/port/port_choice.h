@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // Chooses the backend at start from the --port setting: "auto", "sim",
 // "loopback" or a device path.
 #pragma once

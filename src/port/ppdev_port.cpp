@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The ppdev backend: opening and claiming /dev/parportN, the data register
 // reads and writes, and what each errno means to the user.
 #include "port/ppdev_port.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // A real parallel port through the kernel's ppdev driver (/dev/parportN).
 // The port is registered exclusively and claimed for the whole lifetime of the
 // object, so no other program can drive the lines meanwhile; the destructor

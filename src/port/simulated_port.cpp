@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "port/simulated_port.h"
 
 #include "port/status_lines.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // A data register in memory, for machines without a parallel port; its status
 // register reads as a port with nothing plugged in.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The trace lines, their buffer for a slow reader, and the non-blocking writes.
 #include "port/tracing_port.h"
 

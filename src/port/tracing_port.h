@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // A decorator that prints every PortOut and PortIn call, as it happens, before
 // passing it on: "0.001234 PortOut 888 0" and "0.001301 PortIn 888 0".
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The application object: title, fonts, icon, default exception handler.
 #include "toolkit/application.h"
 

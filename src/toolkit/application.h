@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The application object: the title the tool shows for itself, the default
 // exception handler that every event from the event loop ends in, the icon from
 // the resource MAINICON, Qt's own texts in German, and the main window whose

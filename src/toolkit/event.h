@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // Event<>: a component's event with one handler, a method of the window that
 // owns the component, and guarded(), the default exception handler's gate.
 //

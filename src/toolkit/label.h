@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // A label that sizes itself to its text and keeps its left edge.
 // Measuring a text costs a full text layout; the size each text needs is kept,
 // so a label that goes through the same few texts (a status shown on every

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // Menu items whose check marks change only when a handler sets them: the mark
 // shows which window is shown, which only the switching handler knows, while by
 // itself a checkable QAction flips its mark on every choice.

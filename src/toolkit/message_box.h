@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The modal message boxes: information (the tool's messages), warning (at
 // start, a port that cannot be used) and error (the default exception handler). In their texts a single carriage return breaks the line.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "toolkit/progress_bar.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // A value bar without text; a position below the minimum shows it empty,
 // above the maximum full.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // A framed group of radio items laid out in columns, with one selection index.
 // onClick runs when the selection moves to another item: by the mouse, by the
 // arrow keys (each item reached counts as chosen), or by setItemIndex with an

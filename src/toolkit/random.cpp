@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The pseudo-random generator and its seeding from the clock.
 #include "toolkit/random.h"
 

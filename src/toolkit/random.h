@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The pseudo-random generator: seeded from the clock on request, then drawing
 // whole numbers uniformly from a range.
 #pragma once

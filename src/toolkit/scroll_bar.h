@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // A scroll bar with a position and the window's two events: onChange on every
 // real change of the position (by mouse, keyboard, dragging or the tool), and
 // onKeyPress with each character typed while it has the focus (Shift and

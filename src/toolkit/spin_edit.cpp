@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The spin field: assignment, steps, typing and focus rules.
 #include "toolkit/spin_edit.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The spin field: a line edit with up and down buttons whose text is the value.
 // - onChange runs once per real change of the text, whoever makes it, also while
 //   disabled; assigning the text it already holds runs nothing.

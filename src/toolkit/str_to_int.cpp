@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // Text to whole number and back.
 #include "toolkit/str_to_int.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // Text to whole number, the one rule for every field: optional leading blanks, then
 // an optional sign and decimal digits, or a hexadecimal number introduced by
 // "$", "x", "X", "0x" or "0X" (no sign). Nothing may follow, and the result must

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // The signal handlers, the pipe that brings their news to the main thread, and the ending rules.
 #include "toolkit/termination.h"
 

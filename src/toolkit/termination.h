@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // Ending by a signal or with the desktop session: SIGTERM, SIGINT, SIGHUP and
 // the session manager's request to save before logging out close the
 // application's main window, exactly as its close button does, so its close

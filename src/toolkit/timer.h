@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // A timer with the rules the windows rely on: 1000 ms until set, disabled until
 // enabled; setting the enabled flag or the interval to the value it already has
 // does nothing, a real change of either restarts the period.

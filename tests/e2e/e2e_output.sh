@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Velkan developers
 # End-to-end run of the output window on a real X server with a window manager:
 # keys typed into the value field reach the port, leaving the field limits the
 # value to 255, and closing the window with Alt+F4 clears the port.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Velkan developers
 # End-to-end run of "Rauf " on a real X server with a window manager, driven by
 # the mouse and the keyboard as a user does: a click on the item's indicator
 # starts it, a click on the speed bar and the End key make it step every 40 ms,

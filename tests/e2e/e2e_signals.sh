@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Velkan developers
 # End-to-end: a signal ends the tool like closing its window. On a real X server
 # with a window manager, the run "Rauf " is started with a mouse click, and
 # while it steps the program gets SIGTERM, SIGINT or SIGHUP: it must exit with

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Velkan developers
 # shellcheck shell=bash
 # Shared set-up of the end-to-end scripts: Xvfb on a free display with openbox,
 # the program on the simulated port with its trace, and helpers to wait, fail

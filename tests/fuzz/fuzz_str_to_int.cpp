@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // libFuzzer target for the value field's text-to-number conversion. Every input
 // is read as UTF-8 and as Latin-1; for each text, tryStrToInt must give what the
 // plain reference gives, and StrToInt must raise EConvertError, with the text

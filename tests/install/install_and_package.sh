@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Velkan developers
 # Installs the built tree into a temporary DESTDIR and checks that the program,
 # its icons, desktop entry, AppStream entry, manual pages and doc files land in
 # their places, are valid and carry the program's version; then builds the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // A model of the value field's promises, kept beside the real output window by
 // the random-sequence test: which texts the field goes through for an edit, a
 // spin step or a focus move, and what each text must bring (the writes, the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // Records and closes the boxes the tool opens.
 #include "message_box_watcher.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // Watches for the tool's modal message boxes while a test drives the windows,
 // notes what each one showed, and closes it with its OK button as a user would.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // A second, plain reading of the value field's number rules for the tests to
 // hold the toolkit's conversion against: it walks the text's UTF-8 bytes
 // through explicit states and knows nothing of Qt.

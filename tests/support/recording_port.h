@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // A port backend for tests: an 8-bit data register that records every call,
 // and that can be told to fail its writes or reads, with the texts a device
 // that fails with EIO gives. Its status register reads as a port with nothing

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // main() for the widget tests: the tool's own application object (its fonts,
 // title and exception handler) instead of a bare QApplication.
 #pragma once

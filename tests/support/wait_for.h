@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // Waits for a condition inside a running event loop. Unlike QTest::qWait, which
 // sleeps between rounds of events, this lets short timers tick at their pace.
 #pragma once

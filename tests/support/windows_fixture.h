@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
 // Both windows on a recording port, as the entry creates them, with the output
 // window shown and active. `ui` and `ui2` hold the controls the tests use,
 // found by their objectNames.
