@@ -13,6 +13,7 @@
 class PortLatch {
 public:
     static constexpr off_t kData = 0x378;
+    static constexpr off_t kStatus = 0x379;
     static constexpr off_t kControl = 0x37A;
 
     PortLatch() : m_fd(::open("/dev/port", O_RDONLY | O_CLOEXEC)) {}

@@ -89,6 +89,21 @@ private slots:
         }
     }
 
+    // The status register read through ppdev is the one in the I/O space:
+    // its five input lines (bits 3 to 7) as /dev/port shows them.
+    void statusRegisterReadsAsOnThePort()
+    {
+        auto port = openPort();
+        QVERIFY(port);
+        constexpr unsigned kInputs = 0xF8;
+        for (int i = 0; i < 3; ++i) {
+            const unsigned status = port->in(889);
+            const auto seen = m_latch.read(PortLatch::kStatus);
+            QVERIFY(seen);
+            QCOMPARE(status & kInputs, *seen & kInputs);
+        }
+    }
+
     // Closing releases the port: it opens again at once, and the register
     // keeps the last byte (the driver does not clear it).
     void opensAgainAfterClose()
