@@ -223,7 +223,8 @@ void TestLayout::windows()
     // 23; the window manager draws its own frame around the 299 x 283 inside.
     QCOMPARE(w.form2.size(), QSize(299, 283));
     QCOMPARE(w.form2.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
-    const QFont font2 = child<QWidget>(w.form2, "centralwidget")->font();
+    QVERIFY(w.form2.centralWidget());
+    const QFont font2 = w.form2.centralWidget()->font();
     QCOMPARE(font2.family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(pixelsOf(font2), 11);
     QVERIFY(!font2.bold());
