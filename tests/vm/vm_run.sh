@@ -7,7 +7,7 @@
 # ppdev modules drive it, and runs one command inside it as root. The host's
 # root is the virtual PC's root, read-only through 9p, with proc, sys, dev and
 # a writable /tmp of its own, so the command sees the build folder at the same
-# path. Its output comes back on the serial console; the script ends with the
+# path (one below /tmp is bound back in over that /tmp). Its output comes back on the serial console; the script ends with the
 # command's status.
 # Usage: vm_run.sh BUILD_DIR NAME COMMAND [ARG...]
 # The initramfs is built into BUILD_DIR/vm/NAME/. VELKAN_VM_TIMEOUT (seconds,
@@ -63,6 +63,14 @@ for module in "${module_names[@]}"; do
     echo "$module" >>"$root/tree/modules/order"
 done
 
+# The guest mounts a /tmp of its own over the host's; a source or build folder
+# below /tmp (a clone made there) is bound back in at the same path.
+source_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+: >"$root/tree/binds"
+for dir in "$source_root" "$build"; do
+    case $dir in /tmp/*) printf '%s\n' "${dir#/tmp/}" >>"$root/tree/binds" ;; esac
+done
+
 # The command, run from the build folder as root in the host's root.
 {
     printf 'cd %q\n' "$build"
@@ -91,7 +99,13 @@ mount -t devtmpfs dev /host/dev
 mkdir -p /host/dev/pts /host/dev/shm
 mount -t devpts devpts /host/dev/pts
 mount -t tmpfs shm /host/dev/shm
+mkdir -p /hosttmp
+mount -o bind /host/tmp /hosttmp
 mount -t tmpfs tmp /host/tmp
+while read -r folder; do
+    mkdir -p "/host/tmp/$folder"
+    mount -o bind "/hosttmp/$folder" "/host/tmp/$folder" || ended 125
+done </binds
 mount -t tmpfs run /host/run
 ip link set lo up 2>/dev/null
 cp /job.sh /host/tmp/vm-job.sh
