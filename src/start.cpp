@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QRegularExpression>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -92,6 +93,9 @@ QString unusablePortsText(const port::PortChoice &choice)
 void announcePort(const port::PortChoice &choice, TForm1 &form)
 {
     form.setPortName(QString::fromStdString(choice.name));
+    // The box comes once the event loop runs, over the window already shown:
+    // the start (0 on the port, the window) is not held up by a box nobody
+    // answers yet, and a signal while it is open ends the tool as usual.
     if (const QString text = unusablePortsText(choice); !text.isEmpty())
-        toolkit::showWarning(toolkit::Application::title(), text);
+        QTimer::singleShot(0, &form, [text] { toolkit::showWarning(toolkit::Application::title(), text); });
 }

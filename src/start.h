@@ -37,6 +37,7 @@ class TForm1;
 [[nodiscard]] QString unusablePortsText(const port::PortChoice &choice);
 
 // Names the port in use on the output window and, when "auto" found devices
-// but could use none, says so in a warning box, so that a user who started the
-// tool from the desktop, without a terminal, sees it too.
+// but could use none, says so in a warning box once the event loop runs, so
+// that a user who started the tool from the desktop, without a terminal, sees
+// it too.
 void announcePort(const port::PortChoice &choice, TForm1 &form);

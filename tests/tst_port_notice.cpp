@@ -87,10 +87,13 @@ void TestPortNotice::notice()
     QVERIFY(w.ready());
     announcePort(choice, w.form1);
 
+    // The box comes from the event loop, after the start.
+    QVERIFY(w.boxes.boxes().isEmpty());
     if (boxLines.isEmpty()) {
+        QTest::qWait(50);
         QVERIFY(w.boxes.boxes().isEmpty());
     } else {
-        QCOMPARE(w.boxes.boxes().size(), 1);
+        QTRY_COMPARE(w.boxes.boxes().size(), 1);
         const MessageBoxWatcher::Box &box = w.boxes.boxes().front();
         QCOMPARE(box.caption, toolkit::Application::title());
         QCOMPARE(box.icon, QMessageBox::Warning);
