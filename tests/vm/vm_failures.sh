@@ -15,6 +15,8 @@ build=$(cd "${1:?usage: vm_failures.sh BUILD_DIR}" && pwd)
 program=$build/src/velkan
 device=/dev/parport0
 work=$(mktemp -d)
+# Other users reach their runtime folders below it.
+chmod 711 "$work"
 case_name=''
 pids=()
 
