@@ -420,6 +420,17 @@ void TestRuns::speedBarByMouse()
     QCOMPARE(intervals(w.form1), QList<int>(7, 2000));
 }
 
+// "Zufall" started, and the speed bar moved by the keyboard to both ends and
+// back to its start position, so that it has the focus and 600 ms again.
+void startRandomWithBarMovedBack(Windows &w)
+{
+    chooseRun(w, Random);
+    QTest::keyClick(w.ui.ScrollBar1, Qt::Key_End);
+    QTest::keyClick(w.ui.ScrollBar1, Qt::Key_Home);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(w.ui.ScrollBar1, Qt::Key_Right);
+}
+
 void TestRuns::fastKey_data()
 {
     QTest::addColumn<char>("key");
@@ -435,11 +446,7 @@ void TestRuns::fastKey()
     QFETCH(QList<int>, expected);
     Windows w;
     QVERIFY(w.ready());
-    chooseRun(w, Random);
-    QTest::keyClick(w.ui.ScrollBar1, Qt::Key_End);
-    QTest::keyClick(w.ui.ScrollBar1, Qt::Key_Home);
-    for (int i = 0; i < 5; ++i)
-        QTest::keyClick(w.ui.ScrollBar1, Qt::Key_Right);
+    startRandomWithBarMovedBack(w);
     QCOMPARE(w.ui.ScrollBar1->position(), 6);
     QTest::keyClick(w.ui.ScrollBar1, key);
     QCOMPARE(intervals(w.form1), expected);
@@ -464,11 +471,7 @@ void TestRuns::fastKeyOnlyWithoutAltCtrlOrMeta()
     QFETCH(QList<int>, expected);
     Windows w;
     QVERIFY(w.ready());
-    chooseRun(w, Random);
-    QTest::keyClick(w.ui.ScrollBar1, Qt::Key_End);
-    QTest::keyClick(w.ui.ScrollBar1, Qt::Key_Home);
-    for (int i = 0; i < 5; ++i)
-        QTest::keyClick(w.ui.ScrollBar1, Qt::Key_Right);
+    startRandomWithBarMovedBack(w);
     QTest::sendKeyEvent(QTest::KeyAction::Click, w.ui.ScrollBar1, Qt::Key_A, QStringLiteral("A"),
                         Qt::KeyboardModifiers(modifiers));
     QCOMPARE(intervals(w.form1), expected);
