@@ -258,11 +258,12 @@ void TestTimer::stallDropsMissedTicksAndKeepsGrid()
     const double offset = median(offsetsFromGrid(later, start, interval));
     QVERIFY2(std::abs(offset) < interval / 5.0,
              qPrintable(QStringLiteral("ticks after the stall lie %1 ms off the grid").arg(offset)));
-    // Ticks were dropped, not caught up: the grid points that passed during
-    // the stall get no tick; the tick after the late one belongs to the next
-    // grid point (held back to half an interval after the late one), and each
-    // later tick to the point after.
-    const double firstAfter = std::floor(2.0 + stallIntervals) + 1.0;
+    // Ticks were dropped, not caught up: the late third tick comes half an
+    // interval after the busy handler returned; the grid points that passed
+    // before it get no tick; the fourth belongs to the next grid point (held
+    // back to half an interval after the third), and each later tick to the
+    // point after.
+    const double firstAfter = std::floor(2.5 + stallIntervals) + 1.0;
     const double due = (firstAfter + kTicks - 4) * interval;
     const double sinceStart = msBetween(start, times.back());
     QVERIFY2(sinceStart > due - interval / 2.0,

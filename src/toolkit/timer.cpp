@@ -140,19 +140,27 @@ void Timer::expired()
     if (!m_clock->consume() || !m_running)
         return;
     const std::int64_t firedAt = clockNs();
+    const std::int64_t period = intervalNs();
+    const std::int64_t due = m_anchor + m_ticks * period; // this tick's grid point
     const unsigned generation = m_generation;
     setRunning(false);
     onTimer.dispatch();
     // The handler may have stopped or restarted this timer itself.
     if (generation != m_generation || !m_enabled)
         return;
-    // The next point of the grid after this tick: points that passed while
-    // this tick was late are dropped, not fired in a burst; a tick that comes
-    // less than half an interval after this one waits until then, and the
-    // grid goes on from there, so a late tick costs no step and adds no drift.
-    const std::int64_t period = intervalNs();
+    const std::int64_t doneAt = clockNs();
+    // The next point of the grid after this tick: points that passed before
+    // this tick fired are dropped, not fired in a burst, and a tick that is
+    // merely late costs no step and adds no drift.
     m_ticks = std::max(m_ticks + 1, (firedAt - m_anchor) / period + 1);
-    armFor(std::max(m_anchor + m_ticks * period, firedAt + period / 2));
+    std::int64_t deadline = m_anchor + m_ticks * period;
+    // After a stall (this tick came more than half an interval late, or the
+    // next point passed while the handler ran) the next tick waits until half
+    // an interval after this handler returned. Measured from the return, the
+    // spacing holds for whatever the handler did, however it was delayed.
+    if (firedAt - due > period / 2 || doneAt >= deadline)
+        deadline = std::max(deadline, doneAt + period / 2);
+    armFor(deadline);
 }
 
 void Timer::armFor(std::int64_t deadline)

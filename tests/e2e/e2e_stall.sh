@@ -25,9 +25,14 @@ interval=40
 stalls=(0.3 0.55 0.8)
 
 # The run's steps as times in ms, one a line; the 0 that follows a 256 belongs
-# to the same step (the wrap).
+# to the same step (the wrap), and the last write, once the program has ended,
+# is the closing 0, not a step.
 steps() {
-    awk '$2 == "PortOut" { if (!(previous == 256 && $4 == 0)) printf "%.3f\n", $1 * 1000; previous = $4 }' "$trace"
+    awk '$2 == "PortOut" {
+        if (pending != "") print pending
+        pending = (previous == 256 && $4 == 0) ? "" : sprintf("%.3f", $1 * 1000); previous = $4
+    }
+    END { if (!ended && pending != "") print pending }' ended="${1:-0}" "$trace"
 }
 
 start_x_session
@@ -54,7 +59,7 @@ last=$(awk '$2 == "PortOut" { v = $4 } END { print v }' "$trace")
 # The closest two steps, the stalls seen, and the median offset from the grid
 # (in ms, -20 to 20) before the first stall and after the last; the first step
 # after a stall comes at once and is off the grid.
-read -r closest seen before after < <(steps | awk -v from="$from" -v T="$interval" '
+read -r closest seen before after < <(steps 1 | awk -v from="$from" -v T="$interval" '
     $1 < from { next }
     n++ == 0 { origin = $1; t = $1; next }
     {
