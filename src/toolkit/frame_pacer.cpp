@@ -59,27 +59,47 @@ qint64 FramePacer::spacingNs() const
 
 bool FramePacer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window) {
-        if (event->type() == QEvent::UpdateRequest && !m_painting) {
-            defer();
-            return true;
-        }
-        return false;
-    }
     if (isUserInput(event->type())) {
         m_inputSeen = true;
         if (m_pending)
             m_due.start(0);
+        return false;
+    }
+    if (watched == m_window && event->type() == QEvent::UpdateRequest && !m_painting) {
+        defer();
+        return true;
     }
     return false;
 }
 
 // Qt asks for one repaint of the window and then waits for it: holding the
-// request back keeps all later changes in that one repaint.
+// request back keeps all later changes in that one repaint. A request made
+// inside a timer's tick (a value bar asks for an immediate repaint) waits at
+// least until the tick's handler has ended, so that all of a step's changes
+// show in one repaint.
 void FramePacer::defer()
 {
     m_pending = true;
+    if (Timer::ticking() && !m_inputSeen) {
+        if (!m_due.isActive())
+            m_due.start(int((std::max<qint64>(0, waitNs()) + kNsPerMs - 1) / kNsPerMs));
+        return;
+    }
     paintWhenDue();
+}
+
+// How long the pending repaint still waits; 0 or less when it is due.
+qint64 FramePacer::waitNs() const
+{
+    const qint64 now = Timer::clockNs();
+    qint64 wait = m_lastPaint + spacingNs() - now;
+    if (wait <= 0) {
+        // A tick that would come while drawing goes first; the repaint follows it.
+        const qint64 tick = Timer::nextTickOfAll();
+        if (tick >= now && tick - now < m_paintCost + kTickMarginNs)
+            wait = tick - now + kTickMarginNs;
+    }
+    return wait;
 }
 
 void FramePacer::paintWhenDue()
@@ -90,15 +110,7 @@ void FramePacer::paintWhenDue()
         paint();
         return;
     }
-    const qint64 now = Timer::clockNs();
-    qint64 wait = m_lastPaint + spacingNs() - now;
-    if (wait <= 0) {
-        // A tick that would come while drawing goes first; the repaint follows it.
-        const qint64 tick = Timer::nextTickOfAll();
-        if (tick >= now && tick - now < m_paintCost + kTickMarginNs)
-            wait = tick - now + kTickMarginNs;
-    }
-    if (wait > 0) {
+    if (const qint64 wait = waitNs(); wait > 0) {
         m_due.start(int((wait + kNsPerMs - 1) / kNsPerMs));
         return;
     }

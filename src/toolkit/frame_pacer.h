@@ -32,6 +32,7 @@ private:
 
     void defer();
     void paintWhenDue();
+    [[nodiscard]] qint64 waitNs() const;
     void paint();
     [[nodiscard]] qint64 spacingNs() const;
 

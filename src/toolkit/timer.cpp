@@ -19,6 +19,7 @@ constexpr std::int64_t kNsPerS = 1'000'000'000;
 } // namespace
 
 std::vector<const Timer *> Timer::s_running;
+int Timer::s_ticking = 0;
 
 std::int64_t Timer::clockNs()
 {
@@ -144,7 +145,9 @@ void Timer::expired()
     const std::int64_t due = m_anchor + m_ticks * period; // this tick's grid point
     const unsigned generation = m_generation;
     setRunning(false);
+    ++s_ticking;
     onTimer.dispatch();
+    --s_ticking;
     // The handler may have stopped or restarted this timer itself.
     if (generation != m_generation || !m_enabled)
         return;

@@ -49,6 +49,8 @@ public:
     [[nodiscard]] static std::int64_t clockNs();
     // The earliest deadline of all running timers; -1 when none runs.
     [[nodiscard]] static std::int64_t nextTickOfAll();
+    // True while a timer's tick handler runs.
+    [[nodiscard]] static bool ticking() { return s_ticking > 0; }
 
 private:
     class Clock;
@@ -70,6 +72,7 @@ private:
     unsigned m_generation = 0;  // counts restarts, to notice one made by a handler
 
     static std::vector<const Timer *> s_running;
+    static int s_ticking;
 };
 
 } // namespace toolkit
