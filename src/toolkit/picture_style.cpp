@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+#include "toolkit/picture_style.h"
+
+#include <QPainter>
+#include <QStyleOption>
+#include <QWidget>
+#include <cmath>
+
+namespace toolkit {
+
+namespace {
+
+// Room for the pictures, in kilobytes: the window's still controls need about
+// 300; past it the least recently drawn are dropped and drawn anew when needed.
+constexpr qsizetype kPictureRoomKb = 4096;
+
+void add(QByteArray &key, qint64 value) { key.append(reinterpret_cast<const char *>(&value), sizeof value); }
+
+void add(QByteArray &key, const QString &text)
+{
+    add(key, text.size());
+    key.append(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+}
+
+// Everything in the option, the painter and the control that the picture
+// depends on.
+QByteArray keyOf(QByteArray key, const QStyleOption &option, const QPainter &painter, const QWidget &widget)
+{
+    add(key, qint64(reinterpret_cast<quintptr>(&widget)));
+    add(key, option.type);
+    add(key, option.version);
+    add(key, qint64(option.state.toInt()));
+    add(key, option.direction);
+    add(key, option.rect.width());
+    add(key, option.rect.height());
+    add(key, option.palette.cacheKey());
+    // Font keys are slow to make: the hash stands in, and the fonts kept with
+    // the picture are compared on every use.
+    add(key, qint64(qHash(painter.font())));
+    add(key, qint64(painter.pen().color().rgba64()));
+    add(key, std::llround(painter.device()->devicePixelRatioF() * 1000));
+    if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(&option)) {
+        add(key, qint64(button->features.toInt()));
+        add(key, button->text);
+        add(key, button->icon.cacheKey());
+        add(key, button->iconSize.width());
+        add(key, button->iconSize.height());
+    }
+    if (const auto *complex = qstyleoption_cast<const QStyleOptionComplex *>(&option)) {
+        add(key, qint64(complex->subControls.toInt()));
+        add(key, qint64(complex->activeSubControls.toInt()));
+    }
+    if (const auto *group = qstyleoption_cast<const QStyleOptionGroupBox *>(&option)) {
+        add(key, qint64(group->features.toInt()));
+        add(key, group->text);
+        add(key, qint64(group->textAlignment.toInt()));
+        add(key, qint64(group->textColor.rgba64()));
+        add(key, group->lineWidth);
+        add(key, group->midLineWidth);
+    }
+    if (const auto *tool = qstyleoption_cast<const QStyleOptionToolButton *>(&option)) {
+        add(key, qint64(tool->features.toInt()));
+        add(key, tool->text);
+        add(key, tool->icon.cacheKey());
+        add(key, tool->iconSize.width());
+        add(key, tool->iconSize.height());
+        add(key, tool->arrowType);
+        add(key, tool->toolButtonStyle);
+        add(key, qint64(qHash(tool->font)));
+    }
+    if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(&option)) {
+        add(key, frame->lineWidth);
+        add(key, frame->midLineWidth);
+        add(key, qint64(frame->features.toInt()));
+        add(key, frame->frameShape);
+    }
+    return key;
+}
+
+} // namespace
+
+PictureStyle::PictureStyle(const QString &baseKey) : QProxyStyle(baseKey), m_pictures(kPictureRoomKb) {}
+
+bool PictureStyle::drawKept(QByteArray kind, const QStyleOption &option, QPainter *painter, const QWidget *widget,
+                            const std::function<void(const QStyleOption &, QPainter *)> &draw) const
+{
+    // Only a control drawing the whole of itself, unscaled, is drawn from a
+    // picture: parts drawn inside other controls may depend on where they are.
+    if (widget == nullptr || painter == nullptr || option.rect != widget->rect() || option.rect.isEmpty() ||
+        painter->worldTransform().type() > QTransform::TxTranslate)
+        return false;
+    const QByteArray key = keyOf(std::move(kind), option, *painter, *widget);
+    const auto *tool = qstyleoption_cast<const QStyleOptionToolButton *>(&option);
+    const QFont optionFont = tool ? tool->font : QFont();
+    const Picture *picture = m_pictures.object(key);
+    if (picture == nullptr || picture->font != painter->font() || picture->optionFont != optionFont) {
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        auto *drawn = new Picture{QPixmap(QSize(int(std::ceil(option.rect.width() * ratio)),
+                                                int(std::ceil(option.rect.height() * ratio)))),
+                                  painter->font(), optionFont};
+        drawn->pixmap.setDevicePixelRatio(ratio);
+        drawn->pixmap.fill(Qt::transparent);
+        {
+            QPainter into(&drawn->pixmap);
+            into.setFont(painter->font());
+            into.setPen(painter->pen());
+            into.setBrush(painter->brush());
+            into.setBackground(painter->background());
+            into.setLayoutDirection(painter->layoutDirection());
+            into.setRenderHints(painter->renderHints());
+            draw(option, &into);
+        }
+        const qsizetype kb =
+            std::max<qsizetype>(1, qsizetype(drawn->pixmap.width()) * drawn->pixmap.height() * 4 / 1024);
+        picture = drawn;
+        if (!m_pictures.insert(key, drawn, kb)) {
+            // Larger than the whole room: drawn directly.
+            draw(option, painter);
+            return true;
+        }
+    }
+    painter->drawPixmap(option.rect.topLeft(), picture->pixmap);
+    return true;
+}
+
+void PictureStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                 const QWidget *widget) const
+{
+    if (option != nullptr && element == PE_PanelLineEdit &&
+        drawKept(QByteArrayLiteral("panel-line-edit"), *option, painter, widget,
+                 [&](const QStyleOption &kept, QPainter *into) {
+                     QProxyStyle::drawPrimitive(element, &kept, into, widget);
+                 }))
+        return;
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void PictureStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                               const QWidget *widget) const
+{
+    if (option != nullptr && element == CE_PushButton &&
+        drawKept(QByteArrayLiteral("push-button"), *option, painter, widget,
+                 [&](const QStyleOption &kept, QPainter *into) {
+                     QProxyStyle::drawControl(element, &kept, into, widget);
+                 }))
+        return;
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void PictureStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                      const QWidget *widget) const
+{
+    if (option != nullptr && (control == CC_GroupBox || control == CC_ToolButton) &&
+        drawKept(control == CC_GroupBox ? QByteArrayLiteral("group-box") : QByteArrayLiteral("tool-button"),
+                 *option, painter, widget, [&](const QStyleOption &kept, QPainter *into) {
+                     QProxyStyle::drawComplexControl(control, qstyleoption_cast<const QStyleOptionComplex *>(&kept),
+                                                     into, widget);
+                 }))
+        return;
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+} // namespace toolkit

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+// The application's style, drawing the still parts of the controls from
+// pictures. During a run the field, the value bar and the status change on
+// every step, and each repaint of them also repaints whatever control overlaps
+// them by a pixel or lies on top: the group frames and their titles, the
+// buttons, the field's own frame and arrow buttons. Those look the same on
+// every step, so each is drawn once into a picture, kept with everything that
+// shapes it (the control, its size, state, palette, text and font), and drawn
+// from the picture while none of that changes. Everything else is drawn as the
+// base style draws it.
+#pragma once
+
+#include <QCache>
+#include <QFont>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <functional>
+
+namespace toolkit {
+
+class PictureStyle : public QProxyStyle {
+    Q_OBJECT
+
+public:
+    // Wraps the style `baseKey` names (as QStyleFactory knows it).
+    explicit PictureStyle(const QString &baseKey);
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget = nullptr) const override;
+
+private:
+    // Draws from the picture kept under the key made of `kind`, `option` and
+    // `painter`, first drawing it with `draw` where none is kept. Returns false,
+    // having drawn nothing, where the drawing is not a whole control drawn as is.
+    bool drawKept(QByteArray kind, const QStyleOption &option, QPainter *painter, const QWidget *widget,
+                  const std::function<void(const QStyleOption &, QPainter *)> &draw) const;
+
+    struct Picture {
+        QPixmap pixmap;
+        QFont font;       // the painter's
+        QFont optionFont; // a tool button's own
+    };
+    mutable QCache<QByteArray, Picture> m_pictures;
+};
+
+} // namespace toolkit
