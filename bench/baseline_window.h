@@ -49,6 +49,8 @@ public:
     }
 
     void start() { m_timer.start(); }
+    // Restarts the period, as QTimer does for a running timer.
+    void setInterval(int interval) { m_timer.setInterval(interval); }
 
 private:
     QSpinBox *m_value;

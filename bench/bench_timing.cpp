@@ -12,7 +12,11 @@
 // are then meaningless). With --xcb the windows go to the X display in DISPLAY
 // (bench/with_xvfb.sh gives one), otherwise to the offscreen platform.
 //
-//   bench_timing [--steps=N] [--stages=A,11,10] [--windows=shown,hidden]
+// Before the measured steps each case runs --warmup steps (520, one cycle up
+// and down) in the 5 ms mode, so the figures are those of a run going on, not
+// of its first values.
+//
+//   bench_timing [--steps=N] [--warmup=N] [--stages=A,11,10] [--windows=shown,hidden]
 //                [--jobs=N] [--xcb] [--callgrind]
 #include "baseline_window.h"
 #include "child_runs.h"
@@ -114,7 +118,15 @@ int measure(TimestampPort &port, const QString &impl, const QString &stage, cons
     return 0;
 }
 
-int runTool(int argc, char **argv, const QString &stage, const QString &window, int steps)
+// Runs in the 5 ms mode until `warmup` steps are made, so that what is done
+// once per new value (the status label measures each of its 256 texts once) is
+// done before the measured steps.
+[[nodiscard]] bool warmUp(TimestampPort &port, std::size_t warmup)
+{
+    return QTest::qWaitFor([&] { return port.writes() >= warmup; }, 60'000);
+}
+
+int runTool(int argc, char **argv, const QString &stage, const QString &window, int steps, int warmup)
 {
     TimestampPort port;
     const port::ScopedBackend installed(port);
@@ -126,19 +138,22 @@ int runTool(int argc, char **argv, const QString &stage, const QString &window, 
         return 1;
     QRadioButton *item = child<toolkit::RadioGroup>(form1, "RadioGroup1")->button(3); // "Endlos Rauf/Runter"
     QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
+    auto *speed = child<toolkit::ScrollBar>(form1, "ScrollBar1");
+    QTest::keyClick(speed, 'A');
+    if (!warmUp(port, std::size_t(warmup)))
+        return 1;
     if (window == u"hidden")
         child<QAction>(form1, "Eingabe1")->trigger(); // "Einlesen": the input window takes the output window's place
 
     const double cpuBefore = cpuSeconds();
     CALLGRIND_TOGGLE_COLLECT;
     port.startRecording();
-    auto *speed = child<toolkit::ScrollBar>(form1, "ScrollBar1");
+    // Home first, so that the stage's own key restarts the period.
+    QTest::keyClick(speed, Qt::Key_Home);
     if (stage == u"A") {
         QTest::keyClick(speed, 'A');
     } else {
-        const int position = stage.toInt();
-        QTest::keyClick(speed, Qt::Key_Home);
-        for (int i = 1; i < position; ++i)
+        for (int i = 1; i < stage.toInt(); ++i)
             QTest::keyClick(speed, Qt::Key_Right);
     }
     // The last key restarted the period: the schedule starts now. The keys
@@ -146,21 +161,24 @@ int runTool(int argc, char **argv, const QString &stage, const QString &window, 
     return measure(port, QStringLiteral("velkan"), stage, window, steps, TimestampPort::Clock::now(), cpuBefore);
 }
 
-int runBaseline(int argc, char **argv, const QString &stage, const QString &window, int steps)
+int runBaseline(int argc, char **argv, const QString &stage, const QString &window, int steps, int warmup)
 {
     TimestampPort port;
     const port::ScopedBackend installed(port);
     QApplication application(argc, argv);
-    BaselineWindow baseline(intervalOf(stage));
+    BaselineWindow baseline(5);
     if (window == u"shown") {
         baseline.show();
         if (!QTest::qWaitForWindowExposed(&baseline))
             return 1;
     }
+    baseline.start();
+    if (!warmUp(port, std::size_t(warmup)))
+        return 1;
     const double cpuBefore = cpuSeconds();
     CALLGRIND_TOGGLE_COLLECT;
     port.startRecording();
-    baseline.start();
+    baseline.setInterval(intervalOf(stage));
     return measure(port, QStringLiteral("qtimer"), stage, window, steps, TimestampPort::Clock::now(), cpuBefore);
 }
 
@@ -189,6 +207,7 @@ int runBaseline(int argc, char **argv, const QString &stage, const QString &wind
 int main(int argc, char **argv)
 {
     int steps = 400;
+    int warmup = 520;
     int jobs = 2;
     bool xcb = false;
     bool callgrind = false;
@@ -199,6 +218,8 @@ int main(int argc, char **argv)
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument.startsWith(u"--steps="))
             steps = argument.mid(8).toInt();
+        else if (argument.startsWith(u"--warmup="))
+            warmup = argument.mid(9).toInt();
         else if (argument.startsWith(u"--stages="))
             stages = argument.mid(9).split(u',');
         else if (argument.startsWith(u"--windows="))
@@ -221,8 +242,8 @@ int main(int argc, char **argv)
         if (parts.size() != 3)
             return 2;
         if (parts[0] == u"qtimer")
-            return runBaseline(argc, argv, parts[1], parts[2], steps);
-        return runTool(argc, argv, parts[1], parts[2], steps);
+            return runBaseline(argc, argv, parts[1], parts[2], steps, warmup);
+        return runTool(argc, argv, parts[1], parts[2], steps, warmup);
     }
 
     if (xcb && qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -232,8 +253,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", xcb ? "xcb" : "offscreen");
     std::printf("Run step timing: \"Endlos Rauf/Runter\" of the tool (velkan) beside a plain\n"
                 "QTimer::PreciseTimer stepping a QSpinBox (qtimer), on the simulated port,\n"
-                "%d steps per case, %d cases at a time, %s platform%s\n",
-                steps, jobs, xcb ? "xcb" : "offscreen", callgrind ? ", under callgrind" : "");
+                "%d steps per case after %d to warm up, %d cases at a time, %s platform%s\n",
+                steps, warmup, jobs, xcb ? "xcb" : "offscreen", callgrind ? ", under callgrind" : "");
     std::printf("machine: %d CPUs, load average %s at the start\n", QThread::idealThreadCount(),
                 qPrintable(loadAverage()));
     std::printf("(periods in ms from one port write to the next; over: p99 - interval; drift: last\n"
@@ -249,7 +270,8 @@ int main(int argc, char **argv)
         for (const QString &window : windows)
             for (const char *impl : {"velkan", "qtimer"}) {
                 QStringList arguments{QStringLiteral("--child=%1:%2:%3").arg(QLatin1String(impl), stage, window),
-                                      QStringLiteral("--steps=%1").arg(steps)};
+                                      QStringLiteral("--steps=%1").arg(steps),
+                                      QStringLiteral("--warmup=%1").arg(warmup)};
                 const QString outFile = outputs.filePath(QStringLiteral("callgrind.%1").arg(children.size()));
                 if (callgrind)
                     arguments = QStringList{QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-// A simulated data register that notes the time of every write, for the
-// benchmarks that measure how the runs step.
+// A simulated port that notes the time of every write to its data register,
+// for the benchmarks that measure how the runs step.
 #pragma once
 
 #include "port/backend.h"
+#include "port/status_lines.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -18,15 +20,22 @@ public:
     void out(int, std::int32_t value) override
     {
         m_register = static_cast<std::uint8_t>(value & 0xFF);
+        ++m_writes;
         if (m_recording) {
             m_times.push_back(Clock::now());
             if (onWrite)
                 onWrite();
         }
     }
-    [[nodiscard]] std::uint8_t in(int) override { return m_register; }
+    // The status lines read as those of a port with nothing plugged in, as on
+    // the simulated port, so the input window has nothing new to show.
+    [[nodiscard]] std::uint8_t in(int address) override
+    {
+        return address == port::kStatusRegister ? port::kStatusUnplugged : m_register;
+    }
 
     void startRecording() { m_recording = true; }
+    [[nodiscard]] std::size_t writes() const { return m_writes; }
     [[nodiscard]] const std::vector<Clock::time_point> &times() const { return m_times; }
 
     // Called after each recorded write.
@@ -35,5 +44,6 @@ public:
 private:
     std::uint8_t m_register = 0;
     bool m_recording = false;
+    std::size_t m_writes = 0;
     std::vector<Clock::time_point> m_times;
 };
