@@ -365,8 +365,9 @@ void TestOutputValue::heldSpinButtonRepeatsAfter400msThenFaster()
     w.port.onWrite = nullptr;
     QTest::mouseRelease(up, Qt::LeftButton);
 
-    // Qt's repeat timer may fire up to 5 % early.
-    QVERIFY2(stepsAt.first() >= 380, qPrintable(QString::number(stepsAt.first())));
+    // Qt's repeat timer may fire up to 5 % early, and the clock counts whole
+    // milliseconds.
+    QVERIFY2(stepsAt.first() >= 379, qPrintable(QString::number(stepsAt.first())));
     QList<qint64> gaps;
     for (qsizetype i = 1; i < stepsAt.size(); ++i)
         gaps.append(stepsAt[i] - stepsAt[i - 1]);
