@@ -8,6 +8,7 @@
 // PC (bench/vm_bench.sh), as root, where /dev/parport0 is free.
 //
 //   bench_driver [--device=/dev/parport0] [--steps=N] [--writes=N]
+#include "counting_port.h"
 #include "forms/shell.h"
 #include "port/port.h"
 #include "port/ppdev_port.h"
@@ -93,14 +94,9 @@ Figures toolRun(port::PpdevPort &device, bool fiveMs, int steps)
     std::FILE *sink = std::fopen(QFile::encodeName(traceFile.fileName()).constData(), "w");
     const auto start = Clock::now();
     port::TracingPort tracing(device, sink, start);
-    const port::ScopedBackend installed(tracing);
+    CountingPort counting(tracing);
+    const port::ScopedBackend installed(counting);
     const QString path = traceFile.fileName();
-    // The PortOut lines in the trace so far.
-    auto tracedWrites = [&] {
-        std::fflush(sink);
-        QFile read(path);
-        return read.open(QIODevice::ReadOnly) ? read.readAll().count("PortOut") : qsizetype(0);
-    };
     double cpu = 0;
     qsizetype before = 0;
     {
@@ -111,13 +107,13 @@ Figures toolRun(port::PpdevPort &device, bool fiveMs, int steps)
             return {};
         QRadioButton *item = child<toolkit::RadioGroup>(form1, "RadioGroup1")->button(3); // "Endlos Rauf/Runter"
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
-        before = tracedWrites();
+        before = qsizetype(counting.writes());
         const double cpuBefore = cpuSeconds();
         if (fiveMs)
             QTest::keyClick(child<toolkit::ScrollBar>(form1, "ScrollBar1"), 'A'); // the typed letter, upper case
         else
             QTest::keyClick(child<toolkit::ScrollBar>(form1, "ScrollBar1"), Qt::Key_End);
-        if (!QTest::qWaitFor([&] { return tracedWrites() >= before + steps; }, 600000))
+        if (!counting.runUntil(std::size_t(before + steps), 600'000))
             std::fprintf(stderr, "the run did not make %d steps\n", steps);
         cpu = cpuSeconds() - cpuBefore;
         QTest::mouseClick(child<toolkit::Button>(form1, "Btn_abbrechen"), Qt::LeftButton);

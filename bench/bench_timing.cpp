@@ -20,6 +20,7 @@
 //                [--jobs=N] [--xcb] [--callgrind]
 #include "baseline_window.h"
 #include "child_runs.h"
+#include "counting_port.h"
 #include "forms/shell.h"
 #include "port/port.h"
 #include "process_figures.h"
@@ -41,6 +42,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -69,6 +71,8 @@ constexpr double kP99TargetMs = 0.5;
 {
     if (window == u"hidden")
         return stage == u"A" ? kCpuTargetHidden : 0;
+    if (window != u"shown")
+        return 0;
     return stage == u"A" ? kCpuTargetFast : kCpuTargetSlow;
 }
 
@@ -118,12 +122,14 @@ int measure(TimestampPort &port, const QString &impl, const QString &stage, cons
     return 0;
 }
 
-// Runs in the 5 ms mode until `warmup` steps are made, so that what is done
-// once per new value (the status label measures each of its 256 texts once) is
-// done before the measured steps.
+// Runs until `warmup` steps are made, so that what is done once per new value
+// (the status label measures each of its 256 texts once) is done before the
+// measured steps.
 [[nodiscard]] bool warmUp(TimestampPort &port, std::size_t warmup)
 {
-    return QTest::qWaitFor([&] { return port.writes() >= warmup; }, 60'000);
+    CountingPort counting(port);
+    const port::ScopedBackend installed(counting);
+    return counting.runUntil(warmup, 60'000);
 }
 
 int runTool(int argc, char **argv, const QString &stage, const QString &window, int steps, int warmup)
@@ -139,11 +145,11 @@ int runTool(int argc, char **argv, const QString &stage, const QString &window, 
     QRadioButton *item = child<toolkit::RadioGroup>(form1, "RadioGroup1")->button(3); // "Endlos Rauf/Runter"
     QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
     auto *speed = child<toolkit::ScrollBar>(form1, "ScrollBar1");
+    if (window == u"hidden")
+        child<QAction>(form1, "Eingabe1")->trigger(); // "Einlesen": the input window takes the output window's place
     QTest::keyClick(speed, 'A');
     if (!warmUp(port, std::size_t(warmup)))
         return 1;
-    if (window == u"hidden")
-        child<QAction>(form1, "Eingabe1")->trigger(); // "Einlesen": the input window takes the output window's place
 
     const double cpuBefore = cpuSeconds();
     CALLGRIND_TOGGLE_COLLECT;
@@ -180,6 +186,34 @@ int runBaseline(int argc, char **argv, const QString &stage, const QString &wind
     port.startRecording();
     baseline.setInterval(intervalOf(stage));
     return measure(port, QStringLiteral("qtimer"), stage, window, steps, TimestampPort::Clock::now(), cpuBefore);
+}
+
+// The machine's floor: a loop without Qt that sleeps to each step's absolute
+// deadline and writes and reads the port; what one wake-up costs here.
+int runBare(const QString &stage, int steps)
+{
+    TimestampPort port;
+    const int interval = intervalOf(stage);
+    const double cpuBefore = cpuSeconds();
+    port.startRecording();
+    const auto start = TimestampPort::Clock::now();
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    for (int i = 0; i < steps; ++i) {
+        deadline.tv_nsec += long(interval) * 1'000'000;
+        while (deadline.tv_nsec >= 1'000'000'000) {
+            deadline.tv_nsec -= 1'000'000'000;
+            ++deadline.tv_sec;
+        }
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+        port.out(port::kDataRegister, i & 0xFF);
+        (void)port.in(port::kDataRegister);
+    }
+    const double cpu = cpuSeconds() - cpuBefore;
+    const Figures f = figuresOf(port.times(), start, interval);
+    std::printf("bare %s - %d %zu %.3f %.3f %.3f %.3f %.1f\n", qPrintable(stage), interval, port.times().size(),
+                f.mean, f.median, f.p99, f.drift, cpu / double(port.times().size()) * 1e6);
+    return 0;
 }
 
 // The instructions counted in a callgrind output file; -1 when unreadable.
@@ -241,6 +275,8 @@ int main(int argc, char **argv)
         const QStringList parts = child.split(u':');
         if (parts.size() != 3)
             return 2;
+        if (parts[0] == u"bare")
+            return runBare(parts[1], steps);
         if (parts[0] == u"qtimer")
             return runBaseline(argc, argv, parts[1], parts[2], steps, warmup);
         return runTool(argc, argv, parts[1], parts[2], steps, warmup);
@@ -266,21 +302,27 @@ int main(int argc, char **argv)
     QTemporaryDir outputs;
     QList<QStringList> children;
     QStringList outFiles;
-    for (const QString &stage : stages)
+    QList<std::array<QString, 3>> cases;
+    for (const QString &stage : stages) {
         for (const QString &window : windows)
-            for (const char *impl : {"velkan", "qtimer"}) {
-                QStringList arguments{QStringLiteral("--child=%1:%2:%3").arg(QLatin1String(impl), stage, window),
-                                      QStringLiteral("--steps=%1").arg(steps),
-                                      QStringLiteral("--warmup=%1").arg(warmup)};
-                const QString outFile = outputs.filePath(QStringLiteral("callgrind.%1").arg(children.size()));
-                if (callgrind)
-                    arguments = QStringList{QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
-                                            QStringLiteral("--callgrind-out-file=") + outFile,
-                                            QString::fromLocal8Bit(argv[0])} +
-                                arguments;
-                children.append(arguments);
-                outFiles.append(outFile);
-            }
+            for (const char *impl : {"velkan", "qtimer"})
+                cases.append({QLatin1String(impl), stage, window});
+        if (!callgrind)
+            cases.append({QStringLiteral("bare"), stage, QStringLiteral("-")});
+    }
+    for (const auto &[impl, stage, window] : cases) {
+        QStringList arguments{QStringLiteral("--child=%1:%2:%3").arg(impl, stage, window),
+                              QStringLiteral("--steps=%1").arg(steps),
+                              QStringLiteral("--warmup=%1").arg(warmup)};
+        const QString outFile = outputs.filePath(QStringLiteral("callgrind.%1").arg(children.size()));
+        if (callgrind)
+            arguments = QStringList{QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
+                                    QStringLiteral("--callgrind-out-file=") + outFile,
+                                    QString::fromLocal8Bit(argv[0])} +
+                        arguments;
+        children.append(arguments);
+        outFiles.append(outFile);
+    }
     const QString program = callgrind ? QStringLiteral("valgrind") : QString::fromLocal8Bit(argv[0]);
     const auto results = runChildren(program, children, kFields, jobs);
     int failures = 0;
@@ -306,6 +348,8 @@ int main(int argc, char **argv)
                     qPrintable(f[2]), qPrintable(f[0]), qPrintable(f[4]), qPrintable(f[5]), qPrintable(f[6]),
                     qPrintable(f[7]), over, qPrintable(f[8]), qPrintable(cost), qPrintable(verdict));
     }
+    std::printf("\nbare: a loop without Qt sleeping to each step's deadline, then writing and reading\n"
+                "the port; its CPU per step is what one wake-up costs on this machine.\n");
     std::printf("\nTargets for the tool on an idle machine: CPU per step at most %.0f us in the 5 ms mode\n"
                 "shown, %.0f us hidden, %.0f us at the other stages shown; p99 at most %+.1f ms over the\n"
                 "request at every stage.\n",
