@@ -4,6 +4,7 @@
 // change to a control, what it draws must be what the base style draws.
 #include "test_main.h"
 #include "toolkit/button.h"
+#include "toolkit/progress_bar.h"
 #include "toolkit/spin_edit.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -27,7 +29,7 @@ private slots:
 
 namespace {
 
-enum class Control { Button, GroupBox, Field, ArrowButton };
+enum class Control { Button, GroupBox, Field, ArrowButton, ValueBar };
 
 // Makes the control and returns the change to make after its first drawing.
 std::function<void()> make(Control control, const QString &change, std::unique_ptr<QWidget> &made)
@@ -87,7 +89,42 @@ std::function<void()> make(Control control, const QString &change, std::unique_p
             return [arrow] { arrow->setDown(true); };
         break;
     }
+    case Control::ValueBar: {
+        auto *bar = new toolkit::ProgressBar;
+        bar->setRange(0, 255);
+        bar->setPosition(100);
+        bar->resize(169, 17);
+        made.reset(bar);
+        if (change == u"value")
+            return [bar] { bar->setPosition(200); };
+        if (change == u"disabled")
+            return [bar] { bar->setEnabled(false); };
+        break;
     }
+    }
+    return {};
+}
+
+// Empty where the two pictures agree; a picture composited from a kept one may
+// round an antialiased edge pixel one step apart from drawing it directly.
+QString differenceOf(const QImage &actual, const QImage &expected)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral("sizes differ");
+    const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
+    const QImage e = expected.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = e.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 ||
+                std::abs(qBlue(p) - qBlue(q)) > 2 || std::abs(qAlpha(p) - qAlpha(q)) > 2)
+                return QStringLiteral("pixel %1,%2 is %3, the base style draws %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(p, 8, 16, QLatin1Char('0'))
+                    .arg(q, 8, 16, QLatin1Char('0'));
+        }
     return {};
 }
 
@@ -107,6 +144,8 @@ void TestPictureStyle::drawsAsTheBaseStyleAfterAChange_data()
     QTest::newRow("field, disabled") << Control::Field << QStringLiteral("disabled");
     QTest::newRow("arrow button, other arrow") << Control::ArrowButton << QStringLiteral("arrow");
     QTest::newRow("arrow button, held down") << Control::ArrowButton << QStringLiteral("down");
+    QTest::newRow("value bar, new value") << Control::ValueBar << QStringLiteral("value");
+    QTest::newRow("value bar, disabled") << Control::ValueBar << QStringLiteral("disabled");
 }
 
 void TestPictureStyle::drawsAsTheBaseStyleAfterAChange()
@@ -131,7 +170,8 @@ void TestPictureStyle::drawsAsTheBaseStyleAfterAChange()
     widget->setStyle(base.get());
     const QImage expected = widget->grab().toImage();
     widget->setStyle(nullptr);
-    QCOMPARE(after, expected);
+    const QString difference = differenceOf(after, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 VELKAN_TEST_MAIN(TestPictureStyle)

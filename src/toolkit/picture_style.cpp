@@ -27,13 +27,18 @@ void add(QByteArray &key, const QString &text)
 // depends on.
 QByteArray keyOf(QByteArray key, const QStyleOption &option, const QPainter &painter, const QWidget &widget)
 {
+    key.reserve(256);
     add(key, qint64(reinterpret_cast<quintptr>(&widget)));
     add(key, option.type);
     add(key, option.version);
     add(key, qint64(option.state.toInt()));
     add(key, option.direction);
+    add(key, option.rect.x());
+    add(key, option.rect.y());
     add(key, option.rect.width());
     add(key, option.rect.height());
+    add(key, widget.width());
+    add(key, widget.height());
     add(key, option.palette.cacheKey());
     // Font keys are slow to make: the hash stands in, and the fonts kept with
     // the picture are compared on every use.
@@ -85,9 +90,9 @@ PictureStyle::PictureStyle(const QString &baseKey) : QProxyStyle(baseKey), m_pic
 bool PictureStyle::drawKept(QByteArray kind, const QStyleOption &option, QPainter *painter, const QWidget *widget,
                             const std::function<void(const QStyleOption &, QPainter *)> &draw) const
 {
-    // Only a control drawing the whole of itself, unscaled, is drawn from a
-    // picture: parts drawn inside other controls may depend on where they are.
-    if (widget == nullptr || painter == nullptr || option.rect != widget->rect() || option.rect.isEmpty() ||
+    // Only a part of a control drawn inside that control, unscaled, is drawn
+    // from a picture of the whole control.
+    if (widget == nullptr || painter == nullptr || option.rect.isEmpty() || !widget->rect().contains(option.rect) ||
         painter->worldTransform().type() > QTransform::TxTranslate)
         return false;
     const QByteArray key = keyOf(std::move(kind), option, *painter, *widget);
@@ -96,8 +101,8 @@ bool PictureStyle::drawKept(QByteArray kind, const QStyleOption &option, QPainte
     const Picture *picture = m_pictures.object(key);
     if (picture == nullptr || picture->font != painter->font() || picture->optionFont != optionFont) {
         const qreal ratio = painter->device()->devicePixelRatioF();
-        auto *drawn = new Picture{QPixmap(QSize(int(std::ceil(option.rect.width() * ratio)),
-                                                int(std::ceil(option.rect.height() * ratio)))),
+        auto *drawn = new Picture{QPixmap(QSize(int(std::ceil(widget->width() * ratio)),
+                                                int(std::ceil(widget->height() * ratio)))),
                                   painter->font(), optionFont};
         drawn->pixmap.setDevicePixelRatio(ratio);
         drawn->pixmap.fill(Qt::transparent);
@@ -120,7 +125,7 @@ bool PictureStyle::drawKept(QByteArray kind, const QStyleOption &option, QPainte
             return true;
         }
     }
-    painter->drawPixmap(option.rect.topLeft(), picture->pixmap);
+    painter->drawPixmap(QPoint(0, 0), picture->pixmap);
     return true;
 }
 
@@ -139,8 +144,11 @@ void PictureStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
 void PictureStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                                const QWidget *widget) const
 {
-    if (option != nullptr && element == CE_PushButton &&
-        drawKept(QByteArrayLiteral("push-button"), *option, painter, widget,
+    // A value bar's groove (its frame and ground, the same whatever the value)
+    // stays; its contents move with the value and are drawn anew.
+    if (option != nullptr && (element == CE_PushButton || element == CE_ProgressBarGroove) &&
+        drawKept(element == CE_PushButton ? QByteArrayLiteral("push-button") : QByteArrayLiteral("bar-groove"),
+                 *option, painter, widget,
                  [&](const QStyleOption &kept, QPainter *into) {
                      QProxyStyle::drawControl(element, &kept, into, widget);
                  }))

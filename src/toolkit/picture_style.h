@@ -4,11 +4,11 @@
 // pictures. During a run the field, the value bar and the status change on
 // every step, and each repaint of them also repaints whatever control overlaps
 // them by a pixel or lies on top: the group frames and their titles, the
-// buttons, the field's own frame and arrow buttons. Those look the same on
-// every step, so each is drawn once into a picture, kept with everything that
-// shapes it (the control, its size, state, palette, text and font), and drawn
-// from the picture while none of that changes. Everything else is drawn as the
-// base style draws it.
+// buttons, the field's own frame and arrow buttons, the value bar's groove.
+// Those look the same on every step, so each is drawn once into a picture,
+// kept with everything that shapes it (the control, its size, state, palette,
+// text and font), and drawn from the picture while none of that changes.
+// Everything else is drawn as the base style draws it.
 #pragma once
 
 #include <QCache>
