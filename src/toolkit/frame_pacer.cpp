@@ -17,7 +17,7 @@ namespace {
 constexpr qint64 kNsPerMs = 1'000'000;
 constexpr double kFallbackRefreshHz = 60;
 // Drawing takes at most 1 / kCostShare of the time.
-constexpr qint64 kCostShare = 4;
+constexpr qint64 kCostShare = 8;
 // Room kept free before a timer's tick, beyond the repaint's own cost.
 constexpr qint64 kTickMarginNs = 300'000;
 

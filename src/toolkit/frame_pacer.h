@@ -5,7 +5,7 @@
 // text and position at once, so handlers and tests always see the exact state;
 // only the repaint that shows it waits until a frame has passed since the last
 // one. A window that is costly to draw draws less often still, so that drawing
-// takes at most a quarter of the time, and a due repaint gives way to a timer
+// takes at most an eighth of the time, and a due repaint gives way to a timer
 // tick that is about to come and follows right after it: the port's steps keep
 // their schedule. User input repaints at once.
 #pragma once
