@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
@@ -29,7 +30,7 @@ private slots:
 
 namespace {
 
-enum class Control { Button, GroupBox, Field, ArrowButton, ValueBar };
+enum class Control { Button, GroupBox, Field, ArrowButton, ValueBar, Label };
 
 // Makes the control and returns the change to make after its first drawing.
 std::function<void()> make(Control control, const QString &change, std::unique_ptr<QWidget> &made)
@@ -101,6 +102,18 @@ std::function<void()> make(Control control, const QString &change, std::unique_p
             return [bar] { bar->setEnabled(false); };
         break;
     }
+    case Control::Label: {
+        auto *label = new QLabel(QStringLiteral("4"));
+        label->resize(30, 24);
+        made.reset(label);
+        if (change == u"text")
+            return [label] { label->setText(QStringLiteral("123")); };
+        if (change == u"disabled")
+            return [label] { label->setEnabled(false); };
+        if (change == u"overflow")
+            return [label] { label->setText(QStringLiteral("Portstatus")); };
+        break;
+    }
     }
     return {};
 }
@@ -146,6 +159,9 @@ void TestPictureStyle::drawsAsTheBaseStyleAfterAChange_data()
     QTest::newRow("arrow button, held down") << Control::ArrowButton << QStringLiteral("down");
     QTest::newRow("value bar, new value") << Control::ValueBar << QStringLiteral("value");
     QTest::newRow("value bar, disabled") << Control::ValueBar << QStringLiteral("disabled");
+    QTest::newRow("label, new text") << Control::Label << QStringLiteral("text");
+    QTest::newRow("label, disabled") << Control::Label << QStringLiteral("disabled");
+    QTest::newRow("label, text wider than the label") << Control::Label << QStringLiteral("overflow");
 }
 
 void TestPictureStyle::drawsAsTheBaseStyleAfterAChange()

@@ -103,7 +103,7 @@ bool PictureStyle::drawKept(QByteArray kind, const QStyleOption &option, QPainte
         const qreal ratio = painter->device()->devicePixelRatioF();
         auto *drawn = new Picture{QPixmap(QSize(int(std::ceil(widget->width() * ratio)),
                                                 int(std::ceil(widget->height() * ratio)))),
-                                  painter->font(), optionFont};
+                                  QPoint(0, 0), painter->font(), optionFont};
         drawn->pixmap.setDevicePixelRatio(ratio);
         drawn->pixmap.fill(Qt::transparent);
         {
@@ -127,6 +127,58 @@ bool PictureStyle::drawKept(QByteArray kind, const QStyleOption &option, QPainte
     }
     painter->drawPixmap(QPoint(0, 0), picture->pixmap);
     return true;
+}
+
+void PictureStyle::drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
+                                const QString &text, QPalette::ColorRole textRole) const
+{
+    if (painter == nullptr || text.isEmpty() || rect.isEmpty() ||
+        painter->worldTransform().type() > QTransform::TxTranslate) {
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+        return;
+    }
+    QByteArray key = QByteArrayLiteral("item-text");
+    key.reserve(128 + text.size() * 2);
+    add(key, text);
+    add(key, rect.width());
+    add(key, rect.height());
+    add(key, flags);
+    add(key, enabled);
+    add(key, textRole);
+    add(key, palette.cacheKey());
+    add(key, qint64(qHash(painter->font())));
+    add(key, qint64(painter->pen().color().rgba64()));
+    add(key, std::llround(painter->pen().widthF() * 1000));
+    add(key, std::llround(painter->device()->devicePixelRatioF() * 1000));
+    const Picture *picture = m_pictures.object(key);
+    if (picture == nullptr || picture->font != painter->font()) {
+        // The text may reach past the rectangle; the picture covers it all.
+        const QRect at(QPoint(0, 0), rect.size());
+        const QRect covered = painter->fontMetrics().boundingRect(at, flags, text).united(at).adjusted(-1, -1, 1, 1);
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        auto *drawn = new Picture{QPixmap(QSize(int(std::ceil(covered.width() * ratio)),
+                                                int(std::ceil(covered.height() * ratio)))),
+                                  covered.topLeft(), painter->font(), QFont()};
+        drawn->pixmap.setDevicePixelRatio(ratio);
+        drawn->pixmap.fill(Qt::transparent);
+        {
+            QPainter into(&drawn->pixmap);
+            into.setFont(painter->font());
+            into.setPen(painter->pen());
+            into.setLayoutDirection(painter->layoutDirection());
+            into.setRenderHints(painter->renderHints());
+            QProxyStyle::drawItemText(&into, at.translated(-covered.topLeft()), flags, palette, enabled, text,
+                                      textRole);
+        }
+        const qsizetype kb =
+            std::max<qsizetype>(1, qsizetype(drawn->pixmap.width()) * drawn->pixmap.height() * 4 / 1024);
+        picture = drawn;
+        if (!m_pictures.insert(key, drawn, kb)) {
+            QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+            return;
+        }
+    }
+    painter->drawPixmap(rect.topLeft() + picture->offset, picture->pixmap);
 }
 
 void PictureStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,

@@ -7,7 +7,8 @@
 // buttons, the field's own frame and arrow buttons, the value bar's groove.
 // Those look the same on every step, so each is drawn once into a picture,
 // kept with everything that shapes it (the control, its size, state, palette,
-// text and font), and drawn from the picture while none of that changes.
+// text and font), and drawn from the picture while none of that changes. So
+// are the labels' texts, one picture for each text shown.
 // Everything else is drawn as the base style draws it.
 #pragma once
 
@@ -32,6 +33,10 @@ public:
                      const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
+    // Labels' texts: the status goes through its few hundred values again and
+    // again, and each drawing would shape the text anew.
+    void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
+                      const QString &text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
 
 private:
     // Draws from the picture kept under the key made of `kind`, `option` and
@@ -42,6 +47,7 @@ private:
 
     struct Picture {
         QPixmap pixmap;
+        QPoint offset;    // where it goes, from the drawn rectangle's corner
         QFont font;       // the painter's
         QFont optionFont; // a tool button's own
     };
