@@ -97,13 +97,23 @@ bool PictureStyle::drawKept(QByteArray kind, const QStyleOption &option, QPainte
         return false;
     const QByteArray key = keyOf(std::move(kind), option, *painter, *widget);
     const auto *tool = qstyleoption_cast<const QStyleOptionToolButton *>(&option);
-    const QFont optionFont = tool ? tool->font : QFont();
+    if (!drawPicture(key, [widget] { return widget->rect(); }, QPoint(0, 0), painter, tool ? tool->font : QFont(),
+                     [&](QPainter *into) { draw(option, into); }))
+        draw(option, painter);
+    return true;
+}
+
+bool PictureStyle::drawPicture(const QByteArray &key, const std::function<QRect()> &areaOf, QPoint at,
+                               QPainter *painter, const QFont &optionFont,
+                               const std::function<void(QPainter *)> &draw) const
+{
     const Picture *picture = m_pictures.object(key);
     if (picture == nullptr || picture->font != painter->font() || picture->optionFont != optionFont) {
+        const QRect area = areaOf();
         const qreal ratio = painter->device()->devicePixelRatioF();
-        auto *drawn = new Picture{QPixmap(QSize(int(std::ceil(widget->width() * ratio)),
-                                                int(std::ceil(widget->height() * ratio)))),
-                                  QPoint(0, 0), painter->font(), optionFont};
+        auto *drawn = new Picture{QPixmap(QSize(int(std::ceil(area.width() * ratio)),
+                                                int(std::ceil(area.height() * ratio)))),
+                                  area.topLeft(), painter->font(), optionFont};
         drawn->pixmap.setDevicePixelRatio(ratio);
         drawn->pixmap.fill(Qt::transparent);
         {
@@ -114,18 +124,17 @@ bool PictureStyle::drawKept(QByteArray kind, const QStyleOption &option, QPainte
             into.setBackground(painter->background());
             into.setLayoutDirection(painter->layoutDirection());
             into.setRenderHints(painter->renderHints());
-            draw(option, &into);
+            into.translate(-area.topLeft());
+            draw(&into);
         }
         const qsizetype kb =
             std::max<qsizetype>(1, qsizetype(drawn->pixmap.width()) * drawn->pixmap.height() * 4 / 1024);
+        // A picture larger than the whole room is not kept (QCache deletes it).
+        if (!m_pictures.insert(key, drawn, kb))
+            return false;
         picture = drawn;
-        if (!m_pictures.insert(key, drawn, kb)) {
-            // Larger than the whole room: drawn directly.
-            draw(option, painter);
-            return true;
-        }
     }
-    painter->drawPixmap(QPoint(0, 0), picture->pixmap);
+    painter->drawPixmap(at + picture->offset, picture->pixmap);
     return true;
 }
 
@@ -150,35 +159,15 @@ void PictureStyle::drawItemText(QPainter *painter, const QRect &rect, int flags,
     add(key, qint64(painter->pen().color().rgba64()));
     add(key, std::llround(painter->pen().widthF() * 1000));
     add(key, std::llround(painter->device()->devicePixelRatioF() * 1000));
-    const Picture *picture = m_pictures.object(key);
-    if (picture == nullptr || picture->font != painter->font()) {
-        // The text may reach past the rectangle; the picture covers it all.
-        const QRect at(QPoint(0, 0), rect.size());
-        const QRect covered = painter->fontMetrics().boundingRect(at, flags, text).united(at).adjusted(-1, -1, 1, 1);
-        const qreal ratio = painter->device()->devicePixelRatioF();
-        auto *drawn = new Picture{QPixmap(QSize(int(std::ceil(covered.width() * ratio)),
-                                                int(std::ceil(covered.height() * ratio)))),
-                                  covered.topLeft(), painter->font(), QFont()};
-        drawn->pixmap.setDevicePixelRatio(ratio);
-        drawn->pixmap.fill(Qt::transparent);
-        {
-            QPainter into(&drawn->pixmap);
-            into.setFont(painter->font());
-            into.setPen(painter->pen());
-            into.setLayoutDirection(painter->layoutDirection());
-            into.setRenderHints(painter->renderHints());
-            QProxyStyle::drawItemText(&into, at.translated(-covered.topLeft()), flags, palette, enabled, text,
-                                      textRole);
-        }
-        const qsizetype kb =
-            std::max<qsizetype>(1, qsizetype(drawn->pixmap.width()) * drawn->pixmap.height() * 4 / 1024);
-        picture = drawn;
-        if (!m_pictures.insert(key, drawn, kb)) {
-            QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
-            return;
-        }
-    }
-    painter->drawPixmap(rect.topLeft() + picture->offset, picture->pixmap);
+    // The text may reach past the rectangle; the picture covers it all. It is
+    // measured only when the picture is made.
+    const QRect at(QPoint(0, 0), rect.size());
+    auto areaOf = [&] {
+        return painter->fontMetrics().boundingRect(at, flags, text).united(at).adjusted(-1, -1, 1, 1);
+    };
+    auto draw = [&](QPainter *into) { QProxyStyle::drawItemText(into, at, flags, palette, enabled, text, textRole); };
+    if (!drawPicture(key, areaOf, rect.topLeft(), painter, QFont(), draw))
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
 }
 
 void PictureStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,

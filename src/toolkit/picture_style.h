@@ -41,9 +41,16 @@ public:
 private:
     // Draws from the picture kept under the key made of `kind`, `option` and
     // `painter`, first drawing it with `draw` where none is kept. Returns false,
-    // having drawn nothing, where the drawing is not a whole control drawn as is.
+    // having drawn nothing, where the drawing is not a part of a control drawn
+    // inside that control, unscaled.
     bool drawKept(QByteArray kind, const QStyleOption &option, QPainter *painter, const QWidget *widget,
                   const std::function<void(const QStyleOption &, QPainter *)> &draw) const;
+    // Draws the picture kept under `key` at `at`, first making it with `draw`
+    // where none is kept. The picture covers `areaOf()`, in the coordinates
+    // `draw` paints in. False, having drawn nothing, where the picture would
+    // not fit into the room.
+    bool drawPicture(const QByteArray &key, const std::function<QRect()> &areaOf, QPoint at, QPainter *painter,
+                     const QFont &optionFont, const std::function<void(QPainter *)> &draw) const;
 
     struct Picture {
         QPixmap pixmap;
