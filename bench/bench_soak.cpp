@@ -10,11 +10,13 @@
 //
 //   bench_soak [--minutes=N] [--modes=shown,hidden]
 #include "child_runs.h"
+#include "counting_port.h"
 #include "forms/shell.h"
 #include "toolkit/radio_group.h"
 #include "toolkit/scroll_bar.h"
 #include "widgets.h"
 #include "port/port.h"
+#include "port/simulated_port.h"
 #include "process_figures.h"
 #include "toolkit/application.h"
 
@@ -33,26 +35,11 @@ namespace {
 constexpr int kStepMs = 5;
 constexpr int kBaselineMs = 60'000;
 
-// A data register that only counts its writes.
-class CountingPort final : public port::Backend {
-public:
-    void out(int, std::int32_t value) override
-    {
-        m_register = static_cast<std::uint8_t>(value & 0xFF);
-        ++m_writes;
-    }
-    [[nodiscard]] std::uint8_t in(int) override { return m_register; }
-    [[nodiscard]] long long writes() const { return m_writes; }
-
-private:
-    std::uint8_t m_register = 0;
-    long long m_writes = 0;
-};
-
 // One soak in this process; prints one line of figures.
 int soak(int argc, char **argv, const QString &mode, double minutes)
 {
-    CountingPort port;
+    port::SimulatedPort simulated;
+    CountingPort port(simulated);
     const port::ScopedBackend installed(port);
     toolkit::Application application(argc, argv);
     forms::Shell windows;
@@ -67,7 +54,7 @@ int soak(int argc, char **argv, const QString &mode, double minutes)
     if (mode == u"hidden")
         child<QAction>(form1, "Eingabe1")->trigger(); // "Einlesen": the input window takes the output window's place
 
-    const long long writesAtStart = port.writes();
+    const auto writesAtStart = static_cast<long long>(port.writes());
     const double cpuAtStart = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
@@ -80,7 +67,7 @@ int soak(int argc, char **argv, const QString &mode, double minutes)
     QCoreApplication::exec();
 
     const double elapsedMs = double(clock.nsecsElapsed()) / 1e6;
-    const long long steps = port.writes() - writesAtStart;
+    const long long steps = static_cast<long long>(port.writes()) - writesAtStart;
     const long long rssAtEnd = statusKb("VmRSS");
     std::printf("%s %lld %.0f %lld %lld %lld %.2f %d\n", qPrintable(mode), steps, elapsedMs / kStepMs,
                 rssAtBaseline, rssAtEnd, statusKb("VmHWM"), cpuSeconds() - cpuAtStart, baselineMs / 1000);

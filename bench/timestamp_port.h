@@ -8,7 +8,6 @@
 #include "port/status_lines.h"
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -20,7 +19,6 @@ public:
     void out(int, std::int32_t value) override
     {
         m_register = static_cast<std::uint8_t>(value & 0xFF);
-        ++m_writes;
         if (m_recording) {
             m_times.push_back(Clock::now());
             if (onWrite)
@@ -35,7 +33,6 @@ public:
     }
 
     void startRecording() { m_recording = true; }
-    [[nodiscard]] std::size_t writes() const { return m_writes; }
     [[nodiscard]] const std::vector<Clock::time_point> &times() const { return m_times; }
 
     // Called after each recorded write.
@@ -44,6 +41,5 @@ public:
 private:
     std::uint8_t m_register = 0;
     bool m_recording = false;
-    std::size_t m_writes = 0;
     std::vector<Clock::time_point> m_times;
 };
