@@ -63,6 +63,8 @@ private slots:
     void leavingLimitsTheNumber_data();
     void leavingLimitsTheNumber();
     void losingTheWindowOrOpeningAMenuKeepsTheText();
+    void unshapedTextLooksShaped_data();
+    void unshapedTextLooksShaped();
 };
 
 void TestSpinEdit::step_data()
@@ -323,6 +325,48 @@ void TestSpinEdit::losingTheWindowOrOpeningAMenuKeepsTheText()
     otherWindow.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&otherWindow));
     QCOMPARE(f.field->text(), QStringLiteral("999"));
+}
+
+// The field lays its text out without the shaper, which is most of what a
+// step costs; numbers must still look exactly as shaped text does.
+void TestSpinEdit::unshapedTextLooksShaped_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("text");
+    const QString window = QStringLiteral("Bookman Old Style"); // the output window's field
+    const QString plain = QStringLiteral("DejaVu Sans");
+    QTest::newRow("one digit") << window << QStringLiteral("7");
+    QTest::newRow("zero") << window << QStringLiteral("0");
+    QTest::newRow("three digits") << window << QStringLiteral("128");
+    QTest::newRow("the top") << window << QStringLiteral("255");
+    QTest::newRow("ones") << window << QStringLiteral("111");
+    QTest::newRow("signs") << window << QStringLiteral("-+1");
+    QTest::newRow("decimal comma") << window << QStringLiteral("1,5");
+    QTest::newRow("another face") << plain << QStringLiteral("147");
+}
+
+void TestSpinEdit::unshapedTextLooksShaped()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, text);
+    QFont font(family, 16);
+    font.setBold(true);
+    toolkit::SpinEdit field;
+    QLineEdit shaped;
+    for (QLineEdit *edit : {static_cast<QLineEdit *>(&field), &shaped}) {
+        edit->setFont(font); // set after construction, as the window's form does
+        edit->setText(text);
+        edit->resize(65, 34);
+        edit->show();
+        QVERIFY(QTest::qWaitForWindowExposed(edit));
+    }
+    shaped.setTextMargins(field.textMargins());
+    QVERIFY(field.font().styleStrategy() & QFont::PreferNoShaping);
+    QVERIFY(!(shaped.font().styleStrategy() & QFont::PreferNoShaping));
+    // The arrow buttons are left out: only the field has them.
+    const QRect text_area(0, 0, field.upButton()->x(), field.height());
+    QVERIFY(text_area.width() > field.width() / 2);
+    QCOMPARE(field.grab(text_area).toImage(), shaped.grab(text_area).toImage());
 }
 
 VELKAN_TEST_MAIN(TestSpinEdit)

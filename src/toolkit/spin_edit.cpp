@@ -125,6 +125,19 @@ void SpinEdit::focusOutEvent(QFocusEvent *event)
         guarded([&] { setValue(*number); });
 }
 
+void SpinEdit::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    // The text is laid out anew on every change, and shaping it is a third of
+    // what a run's step costs. Numbers need no shaper: they look the same
+    // without it. Any font set later (the form sets one) is made unshaped too.
+    if (event->type() == QEvent::FontChange && !(font().styleStrategy() & QFont::PreferNoShaping)) {
+        QFont unshaped = font();
+        unshaped.setStyleStrategy(QFont::StyleStrategy(unshaped.styleStrategy() | QFont::PreferNoShaping));
+        setFont(unshaped);
+    }
+}
+
 void SpinEdit::resizeEvent(QResizeEvent *event)
 {
     QLineEdit::resizeEvent(event);
