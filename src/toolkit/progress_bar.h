@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QProgressBar>
+#include <QTimer>
 
 namespace toolkit {
 
@@ -20,6 +21,13 @@ public:
     // No text: the bar would otherwise format its percentage on every move,
     // only to leave it undrawn.
     [[nodiscard]] QString text() const override { return {}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QTimer m_settle;
+    int m_paintedValue = 0; // what the last repaint of the whole bar showed
 };
 
 } // namespace toolkit

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+// What the output window has on screen after runs, typing and clicks: the
+// repaints during a run cover only what changed (the field's text, the value
+// bar's contents, the status) and are paced, so the screen must still end up
+// exactly as a full drawing of the window.
+#include "test_main.h"
+#include "wait_for.h"
+#include "windows_fixture.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QScreen>
+#include <functional>
+
+using Actions = std::function<void(Windows &)>;
+Q_DECLARE_METATYPE(Actions)
+
+namespace {
+
+void fast(Windows &w) { QTest::keyClick(w.ui.ScrollBar1, 'A'); }
+
+void runFor(Windows &w, forms::Run run, qsizetype steps)
+{
+    chooseItem(w.ui.RadioGroup1, static_cast<int>(run));
+    fast(w);
+    const qsizetype before = w.port.writes().size();
+    QVERIFY(waitFor([&] { return w.port.writes().size() >= before + steps; }, 30000));
+}
+
+void typeValue(Windows &w, const QString &text)
+{
+    QTest::mouseDClick(w.ui.Ed_Eingabe, Qt::LeftButton);
+    QTest::keyClick(w.ui.Ed_Eingabe, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.ui.Ed_Eingabe, text);
+}
+
+// Where the two pictures differ, as "x,y wxh"; empty where they do not.
+QString differences(const QImage &shown, const QImage &drawn)
+{
+    if (shown.size() != drawn.size())
+        return QStringLiteral("sizes %1x%2 and %3x%4")
+            .arg(shown.width())
+            .arg(shown.height())
+            .arg(drawn.width())
+            .arg(drawn.height());
+    QRect area;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != drawn.pixel(x, y))
+                area |= QRect(x, y, 1, 1);
+    if (area.isNull())
+        return {};
+    return QStringLiteral("%1,%2 %3x%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+}
+
+} // namespace
+
+class TestScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setCursorFlashTime(0); } // a cursor that does not blink
+    void screenShowsTheWholeWindow_data();
+    void screenShowsTheWholeWindow();
+};
+
+void TestScreen::screenShowsTheWholeWindow_data()
+{
+    QTest::addColumn<Actions>("actions");
+    QTest::newRow("typed values") << Actions([](Windows &w) {
+        typeValue(w, QStringLiteral("255"));
+        typeValue(w, QStringLiteral("7"));
+        typeValue(w, QStringLiteral("1000"));
+    });
+    QTest::newRow("all lines on, then off") << Actions([](Windows &w) {
+        QTest::mouseClick(w.ui.Btn_Alles_an, Qt::LeftButton);
+        QTest::mouseClick(w.ui.Btn_Alles_aus, Qt::LeftButton);
+        QTest::mouseClick(w.ui.Btn_Alles_an, Qt::LeftButton);
+    });
+    QTest::newRow("fast run, paused") << Actions([](Windows &w) {
+        runFor(w, forms::Run::EndlessUpDown, 60);
+        QTest::mouseClick(w.ui.Btn_Stop, Qt::LeftButton);
+    });
+    QTest::newRow("up to the top and down, paused") << Actions([](Windows &w) {
+        runFor(w, forms::Run::EndlessUpDown, 300);
+        QTest::mouseClick(w.ui.Btn_Stop, Qt::LeftButton);
+    });
+    QTest::newRow("random run, paused") << Actions([](Windows &w) {
+        runFor(w, forms::Run::Random, 80);
+        QTest::mouseClick(w.ui.Btn_Stop, Qt::LeftButton);
+    });
+    QTest::newRow("run cancelled") << Actions([](Windows &w) {
+        runFor(w, forms::Run::EndlessUp, 140);
+        QTest::mouseClick(w.ui.Btn_abbrechen, Qt::LeftButton);
+    });
+}
+
+void TestScreen::screenShowsTheWholeWindow()
+{
+    QFETCH(Actions, actions);
+    Windows w;
+    QVERIFY(w.ready());
+    actions(w);
+    // Whatever repaint is still waiting for its frame comes within this time.
+    QTest::qWait(200);
+    const QImage shown = w.form1.screen()->grabWindow(w.form1.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = w.form1.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString differ = differences(shown, drawn);
+    QVERIFY2(differ.isEmpty(), qPrintable(QStringLiteral("the screen differs at ") + differ));
+}
+
+VELKAN_TEST_MAIN(TestScreen)
+#include "tst_screen.moc"
