@@ -4,11 +4,14 @@
 #include "toolkit/spin_edit.h"
 
 #include "toolkit/beep.h"
+#include "toolkit/narrow_update.h"
 #include "toolkit/str_to_int.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <algorithm>
 
@@ -54,9 +57,19 @@ void SpinEdit::assign(const QString &text)
     if (text == QLineEdit::text())
         return;
     m_assigning = true;
-    QLineEdit::setText(text);
+    // A new text changes what is drawn inside the frame only; the frame, the
+    // arrow buttons and the neighbours it touches stay as they are.
+    narrowUpdate(*this, textArea(), [&] { QLineEdit::setText(text); });
     m_assigning = false;
     onChange();
+}
+
+QRect SpinEdit::textArea() const
+{
+    // Where the line edit draws and clips its text, cursor and selection.
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    return style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
 }
 
 int SpinEdit::value() const { return tryStrToInt(text()).value_or(m_minValue); }

@@ -65,6 +65,7 @@ protected:
 private:
     [[nodiscard]] bool admits(QKeyEvent *event) const;
     [[nodiscard]] int limited(long long value) const;
+    [[nodiscard]] QRect textArea() const;
 
     QToolButton *m_up;
     QToolButton *m_down;
