@@ -33,7 +33,8 @@ void ProgressBar::setPosition(int position)
     // QProgressBar repaints only once the value has moved a chunk's width
     // since its last repaint, so a bar left alone could show a value a dozen
     // behind; it is drawn once the value has stayed.
-    if (m_paintedValue != value())
+    // A hidden bar is drawn whole when it is shown.
+    if (m_paintedValue != value() && isVisible())
         m_settle.start();
 }
 
