@@ -58,8 +58,12 @@ void SpinEdit::assign(const QString &text)
         return;
     m_assigning = true;
     // A new text changes what is drawn inside the frame only; the frame, the
-    // arrow buttons and the neighbours it touches stay as they are.
-    narrowUpdate(*this, textArea(), [&] { QLineEdit::setText(text); });
+    // arrow buttons and the neighbours it touches stay as they are. A hidden
+    // field repaints nothing.
+    if (isVisible())
+        narrowUpdate(*this, textArea(), [&] { QLineEdit::setText(text); });
+    else
+        QLineEdit::setText(text);
     m_assigning = false;
     onChange();
 }
