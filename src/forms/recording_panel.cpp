@@ -120,8 +120,9 @@ void RecordingPanel::sample()
 {
     const std::uint8_t status = PortIn(port::kStatusRegister);
     m_lastStatus = status;
-    m_recorder.add(status, recording::Recorder::Clock::now(),
-                   QTime::currentTime().msecsSinceStartOfDay());
+    // The time of day costs a look at the time zone: only a recording needs it.
+    if (m_recorder.recording())
+        m_recorder.add(status, recording::Recorder::Clock::now(), QTime::currentTime().msecsSinceStartOfDay());
     // A hidden panel only records; it shows everything when it is shown again.
     if (isVisible())
         showState();
