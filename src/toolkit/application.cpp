@@ -19,7 +19,19 @@
 
 namespace toolkit {
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+int &Application::beforePlatform(int &argc)
+{
+    // On X, Qt draws into memory shared with the server and, before each
+    // repaint, waits for the server to have read the last one: a round trip
+    // and two thread switches per frame, most of what a run's step cost there.
+    // A run repaints a few small areas, which are cheaper sent. A setting of
+    // the user's own stays.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    return argc;
+}
+
+Application::Application(int &argc, char **argv) : QApplication(beforePlatform(argc), argv)
 {
     // The forms name Windows desktop fonts, which Linux rarely has; faces of
     // about the same width keep every text inside its control.

@@ -58,6 +58,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Settings for the platform plugin, which QApplication's constructor starts.
+    static int &beforePlatform(int &argc);
+
     QTranslator m_qtTexts;
     QPointer<QWidget> m_mainWindow;
     std::function<bool()> m_endQuestion;
