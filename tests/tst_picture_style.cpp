@@ -8,7 +8,6 @@
 #include "toolkit/spin_edit.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -31,7 +30,7 @@ private slots:
 
 namespace {
 
-enum class Control { Button, GroupBox, Field, ArrowButton, ValueBar, Label, Edge };
+enum class Control { Button, GroupBox, Field, ArrowButton, ValueBar, Label };
 
 // Makes the control and returns the change to make after its first drawing.
 std::function<void()> make(Control control, const QString &change, std::unique_ptr<QWidget> &made)
@@ -115,19 +114,6 @@ std::function<void()> make(Control control, const QString &change, std::unique_p
             return [label] { label->setText(QStringLiteral("Portstatus")); };
         break;
     }
-    case Control::Edge: {
-        auto *edge = new QFrame;
-        edge->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        edge->resize(134, 57);
-        made.reset(edge);
-        if (change == u"raised")
-            return [edge] { edge->setFrameShadow(QFrame::Raised); };
-        if (change == u"width")
-            return [edge] { edge->setLineWidth(3); };
-        if (change == u"size")
-            return [edge] { edge->resize(60, 20); };
-        break;
-    }
     }
     return {};
 }
@@ -176,9 +162,6 @@ void TestPictureStyle::drawsAsTheBaseStyleAfterAChange_data()
     QTest::newRow("label, new text") << Control::Label << QStringLiteral("text");
     QTest::newRow("label, disabled") << Control::Label << QStringLiteral("disabled");
     QTest::newRow("label, text wider than the label") << Control::Label << QStringLiteral("overflow");
-    QTest::newRow("lowered edge, raised") << Control::Edge << QStringLiteral("raised");
-    QTest::newRow("lowered edge, wider line") << Control::Edge << QStringLiteral("width");
-    QTest::newRow("lowered edge, resized") << Control::Edge << QStringLiteral("size");
 }
 
 void TestPictureStyle::drawsAsTheBaseStyleAfterAChange()

@@ -83,21 +83,6 @@ QByteArray keyOf(QByteArray key, const QStyleOption &option, const QPainter &pai
     return key;
 }
 
-// The controls' parts drawn from pictures, by the names of their keys.
-const char *keptKind(QStyle::ControlElement element)
-{
-    switch (element) {
-    case QStyle::CE_PushButton:
-        return "push-button";
-    case QStyle::CE_ProgressBarGroove:
-        return "bar-groove";
-    case QStyle::CE_ShapedFrame:
-        return "shaped-frame";
-    default:
-        return nullptr;
-    }
-}
-
 } // namespace
 
 PictureStyle::PictureStyle(const QString &baseKey) : QProxyStyle(baseKey), m_pictures(kPictureRoomKb) {}
@@ -201,10 +186,10 @@ void PictureStyle::drawControl(ControlElement element, const QStyleOption *optio
                                const QWidget *widget) const
 {
     // A value bar's groove (its frame and ground, the same whatever the value)
-    // stays; its contents move with the value and are drawn anew. A frame's
-    // edge (the status's) is repainted with every new status.
-    if (option != nullptr && keptKind(element) != nullptr &&
-        drawKept(QByteArray(keptKind(element)), *option, painter, widget,
+    // stays; its contents move with the value and are drawn anew.
+    if (option != nullptr && (element == CE_PushButton || element == CE_ProgressBarGroove) &&
+        drawKept(element == CE_PushButton ? QByteArrayLiteral("push-button") : QByteArrayLiteral("bar-groove"),
+                 *option, painter, widget,
                  [&](const QStyleOption &kept, QPainter *into) {
                      QProxyStyle::drawControl(element, &kept, into, widget);
                  }))
