@@ -18,14 +18,26 @@ Q_DECLARE_METATYPE(Actions)
 
 namespace {
 
-void fast(Windows &w) { QTest::keyClick(w.ui.ScrollBar1, 'A'); }
-
+// Starts the run at its fastest: the 5 ms mode, or the bar's end (40 ms) for
+// "Zufall", which the 5 ms mode leaves at its speed.
 void runFor(Windows &w, forms::Run run, qsizetype steps)
 {
     chooseItem(w.ui.RadioGroup1, static_cast<int>(run));
-    fast(w);
+    if (run == forms::Run::Random)
+        QTest::keyClick(w.ui.ScrollBar1, Qt::Key_End);
+    else
+        QTest::keyClick(w.ui.ScrollBar1, 'A');
     const qsizetype before = w.port.writes().size();
     QVERIFY(waitFor([&] { return w.port.writes().size() >= before + steps; }, 30000));
+}
+
+// A run of `steps` steps, then "Stop".
+Actions pausedAfter(forms::Run run, qsizetype steps)
+{
+    return [run, steps](Windows &w) {
+        runFor(w, run, steps);
+        QTest::mouseClick(w.ui.Btn_Stop, Qt::LeftButton);
+    };
 }
 
 void typeValue(Windows &w, const QString &text)
@@ -78,18 +90,9 @@ void TestScreen::screenShowsTheWholeWindow_data()
         QTest::mouseClick(w.ui.Btn_Alles_aus, Qt::LeftButton);
         QTest::mouseClick(w.ui.Btn_Alles_an, Qt::LeftButton);
     });
-    QTest::newRow("fast run, paused") << Actions([](Windows &w) {
-        runFor(w, forms::Run::EndlessUpDown, 60);
-        QTest::mouseClick(w.ui.Btn_Stop, Qt::LeftButton);
-    });
-    QTest::newRow("up to the top and down, paused") << Actions([](Windows &w) {
-        runFor(w, forms::Run::EndlessUpDown, 300);
-        QTest::mouseClick(w.ui.Btn_Stop, Qt::LeftButton);
-    });
-    QTest::newRow("random run, paused") << Actions([](Windows &w) {
-        runFor(w, forms::Run::Random, 80);
-        QTest::mouseClick(w.ui.Btn_Stop, Qt::LeftButton);
-    });
+    QTest::newRow("fast run, paused") << pausedAfter(forms::Run::EndlessUpDown, 60);
+    QTest::newRow("up to the top and down, paused") << pausedAfter(forms::Run::EndlessUpDown, 300);
+    QTest::newRow("random run, paused") << pausedAfter(forms::Run::Random, 80);
     QTest::newRow("run cancelled") << Actions([](Windows &w) {
         runFor(w, forms::Run::EndlessUp, 140);
         QTest::mouseClick(w.ui.Btn_abbrechen, Qt::LeftButton);
