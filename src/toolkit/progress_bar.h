@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // A value bar without text; a position below the minimum shows it empty,
-// above the maximum full.
+// above the maximum full. While the position changes quickly the bar redraws
+// by QProgressBar's rule, once it has moved a chunk's width; a position that
+// stays for 100 ms is drawn exactly.
 #pragma once
 
 #include <QProgressBar>

@@ -14,6 +14,8 @@
 // - When the focus moves on to another control of the window, a number outside
 //   MinValue..MaxValue becomes the nearer limit; not when the window loses the
 //   focus or a menu opens.
+// - The text is laid out without the shaper, and a new text repaints only the
+//   area inside the frame.
 #pragma once
 
 #include "toolkit/event.h"
