@@ -105,8 +105,10 @@ void TestScreen::screenShowsTheWholeWindow()
     Windows w;
     QVERIFY(w.ready());
     actions(w);
-    // Whatever repaint is still waiting for its frame comes within this time.
-    QTest::qWait(200);
+    // The repaints still waiting for their frame, and the bar's once its value
+    // has stayed for 100 ms, come within a fraction of this. Drawing the window
+    // for the comparison counts as the bar's repaint, so it comes last, once.
+    QTest::qWait(500);
     const QImage shown = w.form1.screen()->grabWindow(w.form1.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     const QImage drawn = w.form1.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QString differ = differences(shown, drawn);
