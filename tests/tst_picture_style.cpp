@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The application's style draws still controls from kept pictures: after any
 // change to a control, what it draws must be what the base style draws.
+#include "image_difference.h"
 #include "test_main.h"
 #include "toolkit/button.h"
 #include "toolkit/progress_bar.h"
@@ -16,7 +17,6 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QToolButton>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -118,29 +118,6 @@ std::function<void()> make(Control control, const QString &change, std::unique_p
     return {};
 }
 
-// Empty where the two pictures agree; a picture composited from a kept one may
-// round an antialiased edge pixel one step apart from drawing it directly.
-QString differenceOf(const QImage &actual, const QImage &expected)
-{
-    if (actual.size() != expected.size())
-        return QStringLiteral("sizes differ");
-    const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
-    const QImage e = expected.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = e.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 ||
-                std::abs(qBlue(p) - qBlue(q)) > 2 || std::abs(qAlpha(p) - qAlpha(q)) > 2)
-                return QStringLiteral("pixel %1,%2 is %3, the base style draws %4")
-                    .arg(x)
-                    .arg(y)
-                    .arg(p, 8, 16, QLatin1Char('0'))
-                    .arg(q, 8, 16, QLatin1Char('0'));
-        }
-    return {};
-}
-
 } // namespace
 
 void TestPictureStyle::drawsAsTheBaseStyleAfterAChange_data()
@@ -186,7 +163,9 @@ void TestPictureStyle::drawsAsTheBaseStyleAfterAChange()
     widget->setStyle(base.get());
     const QImage expected = widget->grab().toImage();
     widget->setStyle(nullptr);
-    const QString difference = differenceOf(after, expected);
+    // A picture composited from a kept one may round an antialiased edge pixel
+    // a step or two apart from drawing it directly.
+    const QString difference = imageDifference(after, expected, 2);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 

@@ -4,6 +4,7 @@
 // repaints during a run cover only what changed (the field's text, the value
 // bar's contents, the status) and are paced, so the screen must still end up
 // exactly as a full drawing of the window.
+#include "image_difference.h"
 #include "test_main.h"
 #include "wait_for.h"
 #include "windows_fixture.h"
@@ -45,25 +46,6 @@ void typeValue(Windows &w, const QString &text)
     QTest::mouseDClick(w.ui.Ed_Eingabe, Qt::LeftButton);
     QTest::keyClick(w.ui.Ed_Eingabe, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w.ui.Ed_Eingabe, text);
-}
-
-// Where the two pictures differ, as "x,y wxh"; empty where they do not.
-QString differences(const QImage &shown, const QImage &drawn)
-{
-    if (shown.size() != drawn.size())
-        return QStringLiteral("sizes %1x%2 and %3x%4")
-            .arg(shown.width())
-            .arg(shown.height())
-            .arg(drawn.width())
-            .arg(drawn.height());
-    QRect area;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            if (shown.pixel(x, y) != drawn.pixel(x, y))
-                area |= QRect(x, y, 1, 1);
-    if (area.isNull())
-        return {};
-    return QStringLiteral("%1,%2 %3x%4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
 }
 
 } // namespace
@@ -111,7 +93,7 @@ void TestScreen::screenShowsTheWholeWindow()
     QTest::qWait(500);
     const QImage shown = w.form1.screen()->grabWindow(w.form1.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     const QImage drawn = w.form1.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QString differ = differences(shown, drawn);
+    const QString differ = imageDifference(shown, drawn);
     QVERIFY2(differ.isEmpty(), qPrintable(QStringLiteral("the screen differs at ") + differ));
 }
 

@@ -327,8 +327,8 @@ void TestSpinEdit::losingTheWindowOrOpeningAMenuKeepsTheText()
     QCOMPARE(f.field->text(), QStringLiteral("999"));
 }
 
-// The field lays its text out without the shaper, which is most of what a
-// step costs; numbers must still look exactly as shaped text does.
+// The field lays its text out without the shaper, a quarter of what a hidden
+// step cost; numbers must still look exactly as shaped text does.
 void TestSpinEdit::unshapedTextLooksShaped_data()
 {
     QTest::addColumn<QString>("family");

@@ -145,8 +145,8 @@ void SpinEdit::focusOutEvent(QFocusEvent *event)
 void SpinEdit::changeEvent(QEvent *event)
 {
     QLineEdit::changeEvent(event);
-    // The text is laid out anew on every change, and shaping it is a third of
-    // what a run's step costs. Numbers need no shaper: they look the same
+    // The text is laid out anew on every change, and shaping it was a quarter of
+    // what a hidden run's step cost. Numbers need no shaper: they look the same
     // without it. Any font set later (the form sets one) is made unshaped too.
     if (event->type() == QEvent::FontChange && !(font().styleStrategy() & QFont::PreferNoShaping)) {
         QFont unshaped = font();
