@@ -9,7 +9,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QRegularExpression>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -29,14 +28,29 @@ QList<HeldMessage> heldMessages;
 std::string failedPlatform;
 std::optional<std::string> failedDisplay; // the X display xcb could not connect to
 
+// The text between `marker` and the next `end` in `text`; nothing where either
+// is missing. A plain search: these messages come while the application
+// starts, where compiling a pattern would cost time.
+std::optional<QString> textBetween(const QString &text, QLatin1StringView marker, QChar end)
+{
+    const qsizetype start = text.indexOf(marker);
+    if (start < 0)
+        return std::nullopt;
+    const qsizetype from = start + marker.size();
+    const qsizetype to = text.indexOf(end, from);
+    if (to < 0)
+        return std::nullopt;
+    return text.mid(from, to - from);
+}
+
 void holdStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    static const QRegularExpression pluginName(QStringLiteral("platform plugin \"([^\"]+)\""));
-    static const QRegularExpression display(QStringLiteral("could not connect to display ?(.*)$"));
-    if (const auto match = pluginName.match(text); match.hasMatch())
-        failedPlatform = match.captured(1).toStdString();
-    if (const auto match = display.match(text); match.hasMatch())
-        failedDisplay = match.captured(1).trimmed().toStdString();
+    using namespace Qt::StringLiterals;
+    if (const auto name = textBetween(text, "platform plugin \""_L1, u'"'); name && !name->isEmpty())
+        failedPlatform = name->toStdString();
+    // The display's name runs to the end of its line.
+    if (const auto display = textBetween(text + u'\n', "could not connect to display"_L1, u'\n'))
+        failedDisplay = display->trimmed().toStdString();
     if (type == QtFatalMsg) {
         // Qt would abort now; no port is open yet, so ending here leaves nothing behind.
         std::fprintf(stderr, "%s\n", noDisplayLine(failedPlatform, failedDisplay).c_str());
