@@ -55,9 +55,12 @@ Application::Application(int &argc, char **argv) : QApplication(beforePlatform(a
 QIcon Application::mainIcon()
 {
     QIcon icon;
+    // The suffix is checked by hand: a name filter would compile a pattern at
+    // every start, and with it the pattern library's code.
     const QDir folder(QStringLiteral(":/MAINICON"));
-    for (const QFileInfo &picture : folder.entryInfoList({QStringLiteral("*.png")}, QDir::Files))
-        icon.addFile(picture.filePath());
+    for (const QFileInfo &picture : folder.entryInfoList(QDir::Files))
+        if (picture.suffix() == QLatin1StringView("png"))
+            icon.addFile(picture.filePath());
     return icon;
 }
 
