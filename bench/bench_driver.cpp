@@ -3,7 +3,7 @@
 //
 // The tool on the kernel's parallel port driver, side by side in one run: the
 // cost of one write plus read-back through ppdev; "Endlos Rauf/Runter" at 5 ms
-// and at 40 ms with the step periods taken from the program's trace; and the
+// (window shown and hidden) and at 40 ms with the step periods taken from the program's trace; and the
 // same stepping by a Python loop with python3-parallel. Meant for the virtual
 // PC (bench/vm_bench.sh), as root, where /dev/parport0 is free.
 //
@@ -86,7 +86,9 @@ double writeReadCost(port::PpdevPort &device, int writes)
 
 // "Endlos Rauf/Runter" in the output window on the device, the port traced to
 // a file as --trace does; the times of its PortOut lines give the periods.
-Figures toolRun(port::PpdevPort &device, bool fiveMs, int steps)
+// With `hidden` the window is hidden once the run is started, which leaves
+// the steps without their drawing.
+Figures toolRun(port::PpdevPort &device, bool fiveMs, bool hidden, int steps)
 {
     QTemporaryFile traceFile;
     if (!traceFile.open())
@@ -107,6 +109,8 @@ Figures toolRun(port::PpdevPort &device, bool fiveMs, int steps)
             return {};
         QRadioButton *item = child<toolkit::RadioGroup>(form1, "RadioGroup1")->button(3); // "Endlos Rauf/Runter"
         QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
+        if (hidden)
+            form1.hide();
         before = qsizetype(counting.writes());
         const double cpuBefore = cpuSeconds();
         if (fiveMs)
@@ -190,15 +194,16 @@ int main(int argc, char **argv)
     std::printf("The tool on the kernel's driver (%s), %d steps per run\n", device.c_str(), steps);
     std::printf("(periods in ms between port writes; CPU per step in microseconds)\n\n");
     double cost = 0;
-    Figures tool5, tool40;
+    Figures tool5, tool5Hidden, tool40;
     {
         auto port = openDevice(device);
         if (!port)
             return 1;
         cost = writeReadCost(*port, writes);
         std::printf("one PPWDATA plus PPRDATA: %.0f ns (mean of %d)\n\n", cost, writes);
-        tool5 = toolRun(*port, true, steps);
-        tool40 = toolRun(*port, false, steps);
+        tool5 = toolRun(*port, true, false, steps);
+        tool5Hidden = toolRun(*port, true, true, steps);
+        tool40 = toolRun(*port, false, false, steps);
     }
     const Figures peer5 = peerRun(QString::fromStdString(device), 5, steps);
     const Figures peer40 = peerRun(QString::fromStdString(device), 40, steps);
@@ -206,6 +211,7 @@ int main(int argc, char **argv)
     std::printf("%-28s %9s %6s %9s %9s %9s %10s\n", "", "interval", "steps", "mean", "median", "p99",
                 "CPU/step");
     printRow("velkan \"Endlos Rauf/Runter\"", 5, tool5);
+    printRow("velkan, window hidden", 5, tool5Hidden);
     printRow("python3-parallel loop", 5, peer5);
     printRow("velkan \"Endlos Rauf/Runter\"", 40, tool40);
     printRow("python3-parallel loop", 40, peer40);
@@ -218,6 +224,6 @@ int main(int argc, char **argv)
                     ratio(tool.p99, peer.p99), ratio(tool.cpuPerStep, peer.cpuPerStep));
     std::printf("  a step's two port calls against its CPU at 5 ms: %.3f %%\n",
                 ratio(2 * cost / 1000.0, tool5.cpuPerStep) * 100.0);
-    const bool complete = tool5.steps && tool40.steps && peer5.steps && peer40.steps;
+    const bool complete = tool5.steps && tool5Hidden.steps && tool40.steps && peer5.steps && peer40.steps;
     return complete ? 0 : 1;
 }
