@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // How fast the output window's program starts and how much memory it takes,
-// beside a bare Qt window of the same size. Each kind of start is made N times
-// by startup_probe, the two kinds taking turns, and timed from just before the
+// beside a bare Qt window of the same size. Each kind of start is made N times,
+// by startup_probe and by bare_probe, the two kinds taking turns, and timed from just before the
 // process is started to its "shown" line; the peak memory is the one the probe
 // reports at that moment. Children use the offscreen platform unless --xcb is
 // given and DISPLAY is set.
@@ -54,7 +54,7 @@ void reportFailure(QProcess &probe, const QString &mode)
     probe.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
-    probe.start(QStringLiteral(STARTUP_PROBE), {mode});
+    probe.start(mode == u"bare" ? QStringLiteral(BARE_PROBE) : QStringLiteral(STARTUP_PROBE), {});
     while (!probe.canReadLine()) {
         if (!probe.waitForReadyRead(30000)) {
             probe.kill();
