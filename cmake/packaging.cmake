@@ -3,7 +3,7 @@
 # The Debian package, built with `cpack -G DEB` in the build folder from the
 # install rules: the program, its icon, desktop entry, AppStream entry, manual
 # pages and doc files under /usr. The library dependencies are found by
-# dpkg-shlibdeps from the binary.
+# dpkg-shlibdeps from the binary, but for the one it opens itself.
 
 set(CPACK_PACKAGE_NAME velkan)
 set(CPACK_PACKAGE_VENDOR "The Velkan developers")
@@ -24,6 +24,16 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The program opens libxlsxwriter by its soname when it saves an .xlsx file,
+# so dpkg-shlibdeps does not see it: the package that holds it is named here.
+execute_process(COMMAND dpkg-query --search "${VELKAN_XLSXWRITER_FILE}"
+                OUTPUT_VARIABLE xlsxwriter_owner ERROR_QUIET)
+if(xlsxwriter_owner MATCHES "^([^:,]+)")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
+else()
+    message(WARNING "No Debian package holds ${VELKAN_XLSXWRITER_FILE}; "
+                    "the package will not depend on libxlsxwriter")
+endif()
 # The fonts the windows' layout is measured with, and Qt's own texts (the
 # buttons of the message boxes) in German.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-urw-base35, qt6-translations-l10n")

@@ -3,12 +3,14 @@
 // The recording room: the recorder with and without "Nur Änderungen", the
 // table model, the .csv and .xlsx files read back, appending to a file with the
 // same header, refusing one with another, failed writes that leave the target
-// as it was, and the save without a user.
+// as it was, the save without a user, and the workbook library opened only by
+// an .xlsx save.
 #include "recording/atomic_file.h"
 #include "recording/csv_writer.h"
 #include "recording/emergency_save.h"
 #include "recording/recorder.h"
 #include "recording/sample_model.h"
+#include "recording/xlsx_library.h"
 #include "recording/xlsx_writer.h"
 
 #include <QDir>
@@ -22,6 +24,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <dlfcn.h>
 #include <sys/resource.h>
 
 using recording::Recorder;
@@ -115,6 +118,8 @@ class TestRecording : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+
     void recorder_data();
     void recorder();
     void recorderPauseContinueClear();
@@ -125,11 +130,31 @@ private slots:
     void csvExisting();
     void xlsxReadBack();
     void xlsxReplacesAFile();
+    void xlsxLibraryOpenedBySave();
+    void xlsxLibraryUnusable_data();
+    void xlsxLibraryUnusable();
     void failedSaveLeavesTarget_data();
     void failedSaveLeavesTarget();
 
     void emergencySave();
+
+private:
+    bool m_xlsxLibraryAtStart = false;
 };
+
+namespace {
+
+[[nodiscard]] bool xlsxLibraryLoaded()
+{
+    void *handle = ::dlopen(VELKAN_XLSXWRITER_SONAME, RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        ::dlclose(handle);
+    return handle != nullptr;
+}
+
+} // namespace
+
+void TestRecording::initTestCase() { m_xlsxLibraryAtStart = xlsxLibraryLoaded(); }
 
 void TestRecording::recorder_data()
 {
@@ -332,6 +357,35 @@ void TestRecording::xlsxReplacesAFile()
     recording::saveXlsx(path, kSamples);
     QVERIFY(readAll(path).startsWith("PK")); // a zip archive now
     QCOMPARE(strayFiles(dir.path(), {QStringLiteral("alt.xlsx")}), QStringList{});
+}
+
+// The program starts without the workbook library; the first .xlsx save opens it.
+void TestRecording::xlsxLibraryOpenedBySave()
+{
+    QVERIFY2(!m_xlsxLibraryAtStart, "libxlsxwriter was loaded before any .xlsx save");
+    QTemporaryDir dir;
+    recording::saveXlsx(dir.filePath(QStringLiteral("a.xlsx")), kSamples);
+    QVERIFY(xlsxLibraryLoaded());
+    QVERIFY(recording::XlsxLibrary::installed().loaded());
+}
+
+void TestRecording::xlsxLibraryUnusable_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("missing") << QByteArray("libvelkan-nosuch.so.0")
+                             << "die Bibliothek für .xlsx-Dateien (libvelkan-nosuch.so.0) fehlt: ";
+    QTest::newRow("without the workbook functions")
+        << QByteArray("libz.so.1") << "die Bibliothek für .xlsx-Dateien (libz.so.1) passt nicht: ";
+}
+
+void TestRecording::xlsxLibraryUnusable()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, error);
+    const recording::XlsxLibrary library = recording::XlsxLibrary::load(file.constData());
+    QVERIFY(!library.loaded());
+    QVERIFY2(library.error.startsWith(error), qPrintable(library.error));
 }
 
 void TestRecording::failedSaveLeavesTarget_data()

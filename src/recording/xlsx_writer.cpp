@@ -3,12 +3,12 @@
 #include "recording/xlsx_writer.h"
 
 #include "recording/atomic_file.h"
+#include "recording/xlsx_library.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
-#include <xlsxwriter.h>
 
 namespace recording {
 
@@ -17,29 +17,30 @@ namespace {
 // Closes the workbook, which writes and frees it, unless that was done.
 class Workbook {
 public:
-    explicit Workbook(const QByteArray &path)
+    Workbook(const XlsxLibrary &library, const QByteArray &path) : m_library(library)
     {
         lxw_workbook_options options{};
         // Each row goes to the disk as it is written, so a million rows need
         // no more memory than one.
         options.constant_memory = LXW_TRUE;
-        m_workbook = workbook_new_opt(path.constData(), &options);
+        m_workbook = m_library.workbookNewOpt(path.constData(), &options);
     }
     Workbook(const Workbook &) = delete;
     Workbook &operator=(const Workbook &) = delete;
     ~Workbook()
     {
         if (m_workbook)
-            workbook_close(m_workbook);
+            m_library.workbookClose(m_workbook);
     }
     [[nodiscard]] lxw_workbook *get() const { return m_workbook; }
     [[nodiscard]] lxw_error close()
     {
         errno = 0;
-        return workbook_close(std::exchange(m_workbook, nullptr));
+        return m_library.workbookClose(std::exchange(m_workbook, nullptr));
     }
 
 private:
+    const XlsxLibrary &m_library;
     lxw_workbook *m_workbook = nullptr;
 };
 
@@ -47,13 +48,6 @@ private:
 {
     throw SaveError(QStringLiteral("Die Aufzeichnung konnte nicht als „%1“ gespeichert werden: %2.")
                         .arg(QFileInfo(path).fileName(), cause));
-}
-
-void check(lxw_error result, const QString &path)
-{
-    if (result == LXW_NO_ERROR)
-        return;
-    fail(path, errno != 0 ? describeError(errno) : QString::fromUtf8(lxw_strerror(result)));
 }
 
 } // namespace
@@ -65,38 +59,44 @@ void saveXlsx(const QString &path, std::span<const Sample> samples)
                                   "bitte als .csv speichern")
                        .arg(kXlsxMaxSamples));
 
+    const XlsxLibrary &lib = XlsxLibrary::installed();
+    if (!lib.loaded())
+        fail(path, lib.error);
+    const auto check = [&lib, &path](lxw_error result) {
+        if (result != LXW_NO_ERROR)
+            fail(path, errno != 0 ? describeError(errno) : QString::fromUtf8(lib.strerror(result)));
+    };
+
     AtomicFile file(path);
     file.closeDescriptor();
-    Workbook workbook(QFile::encodeName(file.temporaryPath()));
+    Workbook workbook(lib, QFile::encodeName(file.temporaryPath()));
     if (!workbook.get())
         fail(path, describeError(ENOMEM));
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook.get(), "Aufzeichnung");
-    lxw_format *bold = workbook_add_format(workbook.get());
-    format_set_bold(bold);
-    lxw_format *time = workbook_add_format(workbook.get());
-    format_set_num_format(time, "hh:mm:ss.000");
+    lxw_worksheet *sheet = lib.workbookAddWorksheet(workbook.get(), "Aufzeichnung");
+    lxw_format *bold = lib.workbookAddFormat(workbook.get());
+    lib.formatSetBold(bold);
+    lxw_format *time = lib.workbookAddFormat(workbook.get());
+    lib.formatSetNumFormat(time, "hh:mm:ss.000");
 
     const QStringList titles = columnTitles();
     for (int column = 0; column < titles.size(); ++column)
-        check(worksheet_write_string(sheet, 0, lxw_col_t(column), titles[column].toUtf8().constData(),
-                                     bold),
-              path);
-    worksheet_freeze_panes(sheet, 1, 0);
-    check(worksheet_set_column(sheet, 0, lxw_col_t(titles.size() - 1), 16, nullptr), path);
+        check(lib.worksheetWriteString(sheet, 0, lxw_col_t(column), titles[column].toUtf8().constData(),
+                                       bold));
+    lib.worksheetFreezePanes(sheet, 1, 0);
+    check(lib.worksheetSetColumn(sheet, 0, lxw_col_t(titles.size() - 1), 16, nullptr));
 
     constexpr double kMsPerDay = 86'400'000.0;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const Sample &sample = samples[i];
         const auto row = lxw_row_t(i + 1);
-        check(worksheet_write_number(sheet, row, 0, double(i + 1), nullptr), path);
-        check(worksheet_write_number(sheet, row, 1, double(sample.elapsedMs), nullptr), path);
-        check(worksheet_write_number(sheet, row, 2, sample.msOfDay / kMsPerDay, time), path);
-        check(worksheet_write_number(sheet, row, 3, sample.status, nullptr), path);
+        check(lib.worksheetWriteNumber(sheet, row, 0, double(i + 1), nullptr));
+        check(lib.worksheetWriteNumber(sheet, row, 1, double(sample.elapsedMs), nullptr));
+        check(lib.worksheetWriteNumber(sheet, row, 2, sample.msOfDay / kMsPerDay, time));
+        check(lib.worksheetWriteNumber(sheet, row, 3, sample.status, nullptr));
         lxw_col_t column = 4;
         for (const port::StatusLine &line : port::kStatusLines)
-            check(worksheet_write_number(sheet, row, column++, port::pinHigh(sample.status, line) ? 1 : 0,
-                                         nullptr),
-                  path);
+            check(lib.worksheetWriteNumber(sheet, row, column++, port::pinHigh(sample.status, line) ? 1 : 0,
+                                           nullptr));
     }
     // The library does not check the writes to its temporary sheet file; a full
     // disk would go unnoticed and leave rows out. All rows but the last are in
@@ -105,7 +105,7 @@ void saveXlsx(const QString &path, std::span<const Sample> samples)
     if (sheet->optimize_tmpfile &&
         (std::fflush(sheet->optimize_tmpfile) != 0 || std::ferror(sheet->optimize_tmpfile)))
         fail(path, describeError(errno != 0 ? errno : EIO));
-    check(workbook.close(), path);
+    check(workbook.close());
     file.commit();
 }
 

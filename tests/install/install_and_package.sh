@@ -125,6 +125,7 @@ done
 [[ -n $(dpkg-deb -f "$package" Maintainer) ]] || fail "no maintainer"
 depends=$(dpkg-deb -f "$package" Depends)
 [[ $depends == *libqt6widgets6* ]] || fail "Depends lacks the Qt widgets library: '$depends'"
+[[ $depends == *libxlsxwriter* ]] || fail "Depends lacks the workbook library: '$depends'"
 recommends=$(dpkg-deb -f "$package" Recommends)
 for font in fonts-liberation2 fonts-urw-base35 qt6-translations-l10n; do
     [[ $recommends == *$font* ]] || fail "Recommends lacks $font: '$recommends'"
