@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // How fast the output window's program starts and how much memory it takes,
 // beside a bare Qt window of the same size. Each kind of start is made N times,
-// by startup_probe and by bare_probe, the two kinds taking turns, and timed from just before the
-// process is started to its "shown" line; the peak memory is the one the probe
+// by startup_probe and by bare_probe, the two kinds taking turns, and timed
+// from just before the process is started to its "shown" line; the peak memory is the one the probe
 // reports at that moment. Children use the offscreen platform unless --xcb is
 // given and DISPLAY is set.
 //
@@ -34,32 +34,32 @@ struct Start {
 };
 
 struct Kind {
-    const char *mode;
+    const char *program; // the probe that makes this kind of start
     const char *label;
     std::vector<Start> starts;
 };
 
 // What a failed probe said on its standard error; the platform's notes of a
 // good start are not shown.
-void reportFailure(QProcess &probe, const QString &mode)
+void reportFailure(QProcess &probe)
 {
-    std::printf("%s: the probe failed\n", qPrintable(mode));
+    std::printf("%s: the probe failed\n", qPrintable(probe.program()));
     std::fputs(probe.readAllStandardError().constData(), stdout);
 }
 
 // One start of the probe; nothing when it failed.
-[[nodiscard]] std::optional<Start> startOnce(const QString &mode, const QProcessEnvironment &environment)
+[[nodiscard]] std::optional<Start> startOnce(const QString &program, const QProcessEnvironment &environment)
 {
     QProcess probe;
     probe.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
-    probe.start(mode == u"bare" ? QStringLiteral(BARE_PROBE) : QStringLiteral(STARTUP_PROBE), {});
+    probe.start(program, {});
     while (!probe.canReadLine()) {
         if (!probe.waitForReadyRead(30000)) {
             probe.kill();
             probe.waitForFinished();
-            reportFailure(probe, mode);
+            reportFailure(probe);
             return std::nullopt;
         }
     }
@@ -67,7 +67,7 @@ void reportFailure(QProcess &probe, const QString &mode)
     const QList<QByteArray> line = probe.readLine().simplified().split(' ');
     if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0 ||
         line.size() != 2 || line[0] != "shown") {
-        reportFailure(probe, mode);
+        reportFailure(probe);
         return std::nullopt;
     }
     return Start{milliseconds, line[1].toDouble() / 1024.0};
@@ -133,8 +133,8 @@ int main(int argc, char **argv)
     const char *platform = xcb ? "xcb" : "offscreen";
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
 
-    std::array<Kind, 2> kinds{Kind{"velkan", "velkan (TForm1+TForm2)", {}},
-                              Kind{"bare", "bare QWidget 320x352", {}}};
+    std::array<Kind, 2> kinds{Kind{STARTUP_PROBE, "velkan (TForm1+TForm2)", {}},
+                              Kind{BARE_PROBE, "bare QWidget 320x352", {}}};
     std::printf("Start-up (process start to the window shown) and peak memory (VmHWM)\n");
     std::printf("%d starts of each, taking turns, after one warm-up start of each; %s platform\n", runs,
                 platform);
@@ -142,7 +142,7 @@ int main(int argc, char **argv)
                 qPrintable(loadAverage()));
 
     for (Kind &kind : kinds) {
-        if (!startOnce(QString::fromLatin1(kind.mode), environment))
+        if (!startOnce(QString::fromLocal8Bit(kind.program), environment))
             return 1;
     }
     for (int run = 0; run < runs; ++run) {
@@ -150,7 +150,7 @@ int main(int argc, char **argv)
         // follows the other.
         for (std::size_t i = 0; i < kinds.size(); ++i) {
             Kind &kind = kinds[run % 2 == 0 ? i : kinds.size() - 1 - i];
-            const std::optional<Start> start = startOnce(QString::fromLatin1(kind.mode), environment);
+            const std::optional<Start> start = startOnce(QString::fromLocal8Bit(kind.program), environment);
             if (!start)
                 return 1;
             kind.starts.push_back(*start);

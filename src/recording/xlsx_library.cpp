@@ -21,7 +21,7 @@ template <typename Function>
 XlsxLibrary XlsxLibrary::load(const char *fileName)
 {
     XlsxLibrary library;
-    // Kept open for the program's lifetime, as a linked library would be.
+    // A usable library stays open for the program's lifetime, as a linked one would.
     void *handle = ::dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         library.error = QStringLiteral("die Bibliothek für .xlsx-Dateien (%1) fehlt: %2")
@@ -44,6 +44,7 @@ XlsxLibrary XlsxLibrary::load(const char *fileName)
     XlsxLibrary unusable;
     unusable.error = QStringLiteral("die Bibliothek für .xlsx-Dateien (%1) passt nicht: %2")
                          .arg(QString::fromUtf8(fileName), QString::fromUtf8(::dlerror()));
+    ::dlclose(handle);
     return unusable;
 }
 
