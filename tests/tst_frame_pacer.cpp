@@ -67,12 +67,15 @@ int changeOften(Window &window, int count)
         // The control holds the new state at once.
         if (window.label->text() != QString::number(changes))
             qFatal("the label does not hold its text");
+        // Stopped here, not after the wait: the wait polls at the same pace and
+        // may see the count only after one more tick.
+        if (changes == count)
+            step.stop();
     });
     const int before = window.label->paints;
     step.start(1);
     if (!waitFor([&] { return changes >= count; }))
         return -1;
-    step.stop();
     return window.label->paints - before;
 }
 
