@@ -4,8 +4,9 @@
 // The tool on the kernel's parallel port driver, side by side in one run: the
 // cost of one write plus read-back through ppdev; "Endlos Rauf/Runter" at 5 ms
 // (window shown and hidden) and at 40 ms, with the step periods taken from the
-// program's trace; and the same stepping by a Python loop with python3-parallel. Meant for the virtual
-// PC (bench/vm_bench.sh), as root, where /dev/parport0 is free.
+// program's trace; and the same stepping by a Python loop with python3-parallel.
+// Meant for the virtual PC (bench/vm_bench.sh), as root, where /dev/parport0 is
+// free.
 //
 //   bench_driver [--device=/dev/parport0] [--steps=N] [--writes=N]
 #include "counting_port.h"

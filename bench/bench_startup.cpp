@@ -3,9 +3,9 @@
 // How fast the output window's program starts and how much memory it takes,
 // beside a bare Qt window of the same size. Each kind of start is made N times,
 // by startup_probe and by bare_probe, the two kinds taking turns, and timed
-// from just before the process is started to its "shown" line; the peak memory is the one the probe
-// reports at that moment. Children use the offscreen platform unless --xcb is
-// given and DISPLAY is set.
+// from just before the process is started to its "shown" line; the peak memory
+// is the one the probe reports at that moment. Children use the offscreen
+// platform unless --xcb is given and DISPLAY is set.
 //
 //   bench_startup [--runs=N] [--xcb]
 #include <QCoreApplication>

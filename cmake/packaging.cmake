@@ -3,7 +3,7 @@
 # The Debian package, built with `cpack -G DEB` in the build folder from the
 # install rules: the program, its icon, desktop entry, AppStream entry, manual
 # pages and doc files under /usr. The library dependencies are found by
-# dpkg-shlibdeps from the binary, but for the one it opens itself.
+# dpkg-shlibdeps from the binary, except the one it opens itself.
 
 set(CPACK_PACKAGE_NAME velkan)
 set(CPACK_PACKAGE_VENDOR "The Velkan developers")
