@@ -32,6 +32,8 @@ private slots:
     void ticksInsideModalBox();
     void stallDropsMissedTicksAndKeepsGrid_data();
     void stallDropsMissedTicksAndKeepsGrid();
+    void workAfterLateTickKeepsHalfInterval_data();
+    void workAfterLateTickKeepsHalfInterval();
     void handlerRestartStartsNewGrid();
 };
 
@@ -268,6 +270,72 @@ void TestTimer::stallDropsMissedTicksAndKeepsGrid()
     const double sinceStart = msBetween(start, times.back());
     QVERIFY2(sinceStart > due - interval / 2.0,
              qPrintable(QStringLiteral("last tick after %1 ms, due at %2 ms").arg(sinceStart).arg(due)));
+}
+
+void TestTimer::workAfterLateTickKeepsHalfInterval_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<double>("late");  // how late the third tick comes, in intervals
+    QTest::addColumn<double>("busy");  // how long its handler works, in intervals
+    QTest::newRow("40 ms, a third late, working a third") << 40 << 0.33 << 0.33;
+    QTest::newRow("40 ms, on time, working two thirds") << 40 << 0.0 << 0.67;
+    QTest::newRow("60 ms, two fifths late, working two fifths") << 60 << 0.4 << 0.4;
+}
+
+// The third tick comes late, by less than half an interval, held up by other
+// work in the event loop, and its own handler works a while, as a step
+// delayed on a loaded machine does. The fourth tick's work must still begin
+// half an interval after the third's ended at the earliest; later ticks go
+// back to the grid.
+void TestTimer::workAfterLateTickKeepsHalfInterval()
+{
+    QFETCH(int, interval);
+    QFETCH(double, late);
+    QFETCH(double, busy);
+    constexpr std::size_t kTicks = 8;
+    struct Worker {
+        int interval;
+        double late;
+        double busy;
+        std::vector<SteadyClock::time_point> begun;
+        std::vector<SteadyClock::time_point> ended;
+        void tick()
+        {
+            begun.push_back(SteadyClock::now());
+            if (begun.size() == 2) {
+                // Other work takes the event loop from half an interval
+                // before the third grid point until the point is passed.
+                const auto due = begun.back() + std::chrono::milliseconds(interval);
+                const double until = interval * late;
+                QTimer::singleShot(interval / 2, Qt::PreciseTimer, [due, until] {
+                    while (msBetween(due, SteadyClock::now()) < until) {
+                    }
+                });
+            } else if (begun.size() == 3) {
+                busyFor(busy * interval);
+            }
+            ended.push_back(SteadyClock::now());
+        }
+    } worker{interval, late, busy, {}, {}};
+    toolkit::Timer timer;
+    timer.onTimer.connect(&worker, &Worker::tick);
+    timer.setInterval(interval);
+    const auto start = SteadyClock::now();
+    timer.setEnabled(true);
+    QVERIFY(waitFor([&] { return worker.begun.size() >= kTicks; }));
+    timer.setEnabled(false);
+
+    for (std::size_t i = 1; i < worker.begun.size(); ++i) {
+        const double gap = msBetween(worker.ended[i - 1], worker.begun[i]);
+        QVERIFY2(gap >= interval / 2.0 - 1.0,
+                 qPrintable(QStringLiteral("tick %1 began %2 ms after tick %3 ended").arg(i + 1).arg(gap).arg(i)));
+    }
+    // A late tick moves no grid point: the last ticks fall on the grid that
+    // started with the timer.
+    const std::vector<SteadyClock::time_point> later(worker.begun.begin() + 5, worker.begun.end());
+    const double offset = median(offsetsFromGrid(later, start, interval));
+    QVERIFY2(std::abs(offset) < interval / 5.0,
+             qPrintable(QStringLiteral("ticks after the late one lie %1 ms off the grid").arg(offset)));
 }
 
 // A handler that changes the interval starts a fresh period from that moment.

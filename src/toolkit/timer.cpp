@@ -142,7 +142,6 @@ void Timer::expired()
         return;
     const std::int64_t firedAt = clockNs();
     const std::int64_t period = intervalNs();
-    const std::int64_t due = m_anchor + m_ticks * period; // this tick's grid point
     const unsigned generation = m_generation;
     setRunning(false);
     ++s_ticking;
@@ -157,13 +156,13 @@ void Timer::expired()
     // merely late costs no step and adds no drift.
     m_ticks = std::max(m_ticks + 1, (firedAt - m_anchor) / period + 1);
     std::int64_t deadline = m_anchor + m_ticks * period;
-    // After a stall (this tick came more than half an interval late, or the
-    // next point passed while the handler ran) the next tick waits until half
-    // an interval after this handler returned. Measured from the return, the
-    // spacing holds for whatever the handler did, however it was delayed.
-    if (firedAt - due > period / 2 || doneAt >= deadline)
-        deadline = std::max(deadline, doneAt + period / 2);
-    armFor(deadline);
+    // The next tick waits until half an interval after this handler returned
+    // where its grid point comes sooner: after a stall, but also after a tick
+    // that came only a little late and whose work, delayed too, ended close
+    // to the next point. Measured from the return, the spacing holds for
+    // whatever the handler did, however it was delayed. A tick on time whose
+    // handler is quick is not held back, so the grid stays.
+    armFor(std::max(deadline, doneAt + period / 2));
 }
 
 void Timer::armFor(std::int64_t deadline)

@@ -9,10 +9,10 @@
 // comes late does not push the later ones back, so a long run does not drift.
 // After a stall (a stopped process, a busy handler, a suspended machine) the
 // grid points that passed meanwhile get no tick, instead of being caught up in
-// a burst; the tick after the late one waits until half an interval after the
-// late one's handler returned if its grid point comes sooner, so two ticks'
-// work is never closer than half the interval, and a tick that is merely late
-// costs no step.
+// a burst. Every tick waits until half an interval after the previous tick's
+// handler returned if its grid point comes sooner, so two ticks' work is never
+// closer than half the interval, also right after a tick that was only a
+// little late; a tick that is merely late costs no step.
 #pragma once
 
 #include "toolkit/event.h"
