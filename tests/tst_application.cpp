@@ -9,12 +9,15 @@
 #include "toolkit/message_box.h"
 #include "toolkit/scroll_bar.h"
 #include "toolkit/spin_edit.h"
+#include "toolkit/timer.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <array>
+#include <new>
 
 namespace {
 
@@ -47,6 +50,9 @@ QStringList contextMenuOf(QWidget *widget)
 
 } // namespace
 
+enum class Thrower;
+Q_DECLARE_METATYPE(Thrower)
+
 class TestApplication : public QObject {
     Q_OBJECT
 
@@ -55,6 +61,9 @@ private slots:
     void title();
     void defaultExceptionHandler_data();
     void defaultExceptionHandler();
+    void guardedGoesToRegisteredHandler();
+    void shortageOfMemoryIsOneBox_data();
+    void shortageOfMemoryIsOneBox();
     void informationBox_data();
     void informationBox();
     void qtTextsAreGerman_data();
@@ -111,6 +120,78 @@ void TestApplication::defaultExceptionHandler()
     QCOMPARE(box.text, shown);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+}
+
+namespace {
+
+std::exception_ptr g_caught;
+void keepException(const std::exception_ptr &error) { g_caught = error; }
+
+} // namespace
+
+// guarded() knows only the handler registered with it: the application
+// object's while it exists, any other put in its place, none after it.
+void TestApplication::guardedGoesToRegisteredHandler()
+{
+    MessageBoxWatcher watcher;
+    const toolkit::ExceptionHandler applications = toolkit::setExceptionHandler(keepException);
+    QVERIFY(applications == &toolkit::Application::handleException);
+    toolkit::guarded([] { throw toolkit::EConvertError(QStringLiteral("Fehler 8)")); });
+    QVERIFY(toolkit::setExceptionHandler(applications) == &keepException);
+    QVERIFY(watcher.boxes().isEmpty());
+    QVERIFY(g_caught);
+    QVERIFY_THROWS_EXCEPTION(toolkit::EConvertError, std::rethrow_exception(g_caught));
+}
+
+enum class Thrower { Guarded, QtTimer, EveryTick };
+
+void TestApplication::shortageOfMemoryIsOneBox_data()
+{
+    QTest::addColumn<Thrower>("thrower");
+    QTest::newRow("in a handler of the tool's own") << Thrower::Guarded;
+    QTest::newRow("in a handler Qt runs itself") << Thrower::QtTimer;
+    QTest::newRow("on every tick of two timers, also inside the box") << Thrower::EveryTick;
+}
+
+// Memory running short inside a handler shows one box in the tool's language,
+// and the tool goes on: no exception reaches Qt's event loop.
+void TestApplication::shortageOfMemoryIsOneBox()
+{
+    QFETCH(Thrower, thrower);
+    MessageBoxWatcher watcher(thrower == Thrower::EveryTick ? 200 : 0);
+    // The timers' handlers fail 20 times, most of them while the box is open.
+    int thrown = 0;
+    const auto shortage = [&thrown] {
+        if (thrown == 20)
+            return;
+        ++thrown;
+        throw std::bad_alloc();
+    };
+    // A timer waits for its own handler, box and all; the other one ticks on
+    // inside the box.
+    std::array<toolkit::Timer, 2> timers;
+    switch (thrower) {
+    case Thrower::Guarded:
+        toolkit::guarded(shortage);
+        break;
+    case Thrower::QtTimer:
+        QTimer::singleShot(0, shortage);
+        break;
+    case Thrower::EveryTick:
+        for (std::size_t i = 0; i < timers.size(); ++i) {
+            timers[i].onTimer.connect(shortage);
+            timers[i].setInterval(5 + 2 * int(i));
+            timers[i].setEnabled(true);
+        }
+        break;
+    }
+    QTRY_VERIFY(!watcher.boxes().isEmpty());
+    if (thrower == Thrower::EveryTick)
+        QTRY_COMPARE(thrown, 20);
+    QTRY_VERIFY(!watcher.isBoxOpen());
+    QCOMPARE(watcher.boxes().size(), 1);
+    QCOMPARE(watcher.boxes().front().text, QStringLiteral("Nicht genügend Arbeitsspeicher."));
+    QCOMPARE(watcher.boxes().front().icon, QMessageBox::Critical);
 }
 
 void TestApplication::informationBox_data()

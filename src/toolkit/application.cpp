@@ -4,7 +4,6 @@
 #include "toolkit/application.h"
 
 #include "toolkit/errors.h"
-#include "toolkit/event.h"
 #include "toolkit/message_box.h"
 #include "toolkit/picture_style.h"
 
@@ -16,6 +15,7 @@
 #include <QLocale>
 #include <QWidget>
 #include <cstdio>
+#include <new>
 
 namespace toolkit {
 
@@ -31,7 +31,8 @@ int &Application::beforePlatform(int &argc)
     return argc;
 }
 
-Application::Application(int &argc, char **argv) : QApplication(beforePlatform(argc), argv)
+Application::Application(int &argc, char **argv)
+    : QApplication(beforePlatform(argc), argv), m_previousHandler(setExceptionHandler(handleException))
 {
     // The forms name Windows desktop fonts, which Linux rarely has; faces of
     // about the same width keep every text inside its control.
@@ -51,6 +52,8 @@ Application::Application(int &argc, char **argv) : QApplication(beforePlatform(a
                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&m_qtTexts);
 }
+
+Application::~Application() { setExceptionHandler(m_previousHandler); }
 
 QIcon Application::mainIcon()
 {
@@ -109,12 +112,17 @@ QString Application::title() { return titleFor(QCoreApplication::applicationFile
 
 namespace {
 
+// The text of a shortage of memory, in the tool's language.
+constexpr const char *kOutOfMemory = "Nicht genügend Arbeitsspeicher";
+
 QString messageOf(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const EConvertError &e) {
         return e.message();
+    } catch (const std::bad_alloc &) {
+        return QString::fromUtf8(kOutOfMemory);
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
@@ -126,15 +134,55 @@ QString messageOf(const std::exception_ptr &error)
 
 void Application::handleException(const std::exception_ptr &error)
 {
-    QString message = messageOf(error);
-    // A message that does not end in a full stop (or an earlier sign) gets one.
-    if (!message.isEmpty() && message.back() > u'.')
-        message += u'.';
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr) {
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-        return;
+    // A shortage of memory shows one box: while it is open, further shortages
+    // (a timer's handler failing again on every tick inside the box) go to
+    // standard error instead of piling up boxes, each needing memory again.
+    static bool showingShortage = false;
+    bool shortage = false;
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::bad_alloc &) {
+            shortage = true;
+        } catch (...) {
+        }
+        QString message = messageOf(error);
+        // A message that does not end in a full stop (or an earlier sign) gets one.
+        if (!message.isEmpty() && message.back() > u'.')
+            message += u'.';
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr) {
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+            return;
+        }
+        if (shortage && showingShortage) {
+            std::fprintf(stderr, "velkan: %s\n", message.toLocal8Bit().constData());
+            return;
+        }
+        showingShortage = showingShortage || shortage;
+        showError(title(), message);
+        if (shortage)
+            showingShortage = false;
+    } catch (...) {
+        // Too short of memory for the box or even its text: one line, from
+        // memory already there, and the tool goes on.
+        if (shortage)
+            showingShortage = false;
+        std::fprintf(stderr, "velkan: %s\n", kOutOfMemory);
     }
-    showError(title(), message);
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    // Every handler the event loop runs ends here at the latest: a handler of
+    // the tool's own goes through guarded() already; anything else that throws
+    // (memory running short inside Qt's code) becomes the same box instead of
+    // ending the process.
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        handleException(std::current_exception());
+        return false;
+    }
 }
 
 } // namespace toolkit

@@ -6,6 +6,8 @@
 // closing ends the program.
 #pragma once
 
+#include "toolkit/event.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
@@ -22,7 +24,9 @@ public:
     // Takes the icon of every window from the resource MAINICON, when the
     // program has one, and Qt's own texts (context menus, standard buttons)
     // from its German translation, whatever the system's language.
+    // Registers handleException as the default exception handler of guarded().
     Application(int &argc, char **argv);
+    ~Application() override;
 
     // The executable's file name without its folder, cut at its first dot,
     // every character after the first in lower case.
@@ -32,8 +36,13 @@ public:
     [[nodiscard]] static QString title();
 
     // Shows the error's text in a modal box with the error icon and one OK
-    // button, under the title; the tool goes on afterwards.
+    // button, under the title; the tool goes on afterwards. A shortage of
+    // memory reads "Nicht genügend Arbeitsspeicher". While its box is open,
+    // or where no box can be made, the text goes to standard error. Throws nothing.
     static void handleException(const std::exception_ptr &error);
+
+    // Delivers the event; an exception from its handler goes to handleException.
+    bool notify(QObject *receiver, QEvent *event) override;
 
     // The pictures of the resource MAINICON, one per size; null without it.
     [[nodiscard]] static QIcon mainIcon();
@@ -65,6 +74,7 @@ private:
     QPointer<QWidget> m_mainWindow;
     std::function<bool()> m_endQuestion;
     bool m_endingUnattended = false;
+    ExceptionHandler m_previousHandler = nullptr;
 };
 
 } // namespace toolkit

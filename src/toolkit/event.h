@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // Event<>: a component's event with one handler, a method of the window that
-// owns the component, and guarded(), the default exception handler's gate.
+// owns the component, and guarded(), the gate to the default exception handler.
 //
 // Qt's signals do not fit the windows' rules: an exception must never cross
 // Qt's event loop, and a handler the tool's own code raises (a text assigned
@@ -12,11 +12,21 @@
 // through dispatch(), which ends an exception in the default exception handler.
 #pragma once
 
+#include <exception>
 #include <functional>
 
 namespace toolkit {
 
-// Runs `work`; an exception thrown by it is shown by the default exception handler.
+// What guarded() does with an exception that ends a handler. The application
+// object registers its box; until then, and after it has gone, the message
+// goes to standard error.
+using ExceptionHandler = void (*)(const std::exception_ptr &error);
+
+// Makes `handler` the default exception handler (nullptr: standard error);
+// returns the one it replaces.
+ExceptionHandler setExceptionHandler(ExceptionHandler handler);
+
+// Runs `work`; an exception thrown by it goes to the default exception handler.
 void guarded(const std::function<void()> &work);
 
 template <typename... Args>
