@@ -36,6 +36,7 @@ using Clock = std::chrono::steady_clock;
 class StatusTimesPort final : public port::Backend {
 public:
     void out(int, std::int32_t value) override { m_register = std::uint8_t(value & 0xFF); }
+    void resetFromSignal() noexcept override { m_register = 0; }
     [[nodiscard]] std::uint8_t in(int port) override
     {
         if (port != port::kStatusRegister)

@@ -25,6 +25,7 @@ public:
             m_reached();
     }
     [[nodiscard]] std::uint8_t in(int address) override { return m_inner.in(address); }
+    void resetFromSignal() noexcept override { m_inner.resetFromSignal(); }
 
     [[nodiscard]] std::size_t writes() const { return m_writes; }
 

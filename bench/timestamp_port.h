@@ -31,6 +31,7 @@ public:
     {
         return address == port::kStatusRegister ? port::kStatusUnplugged : m_register;
     }
+    void resetFromSignal() noexcept override { m_register = 0; }
 
     void startRecording() { m_recording = true; }
     [[nodiscard]] const std::vector<Clock::time_point> &times() const { return m_times; }

@@ -3,6 +3,7 @@
 // The program entry: options, the port backend, then the two windows.
 #include "forms/shell.h"
 #include "options.h"
+#include "port/crash_reset.h"
 #include "port/port.h"
 #include "port/port_choice.h"
 #include "port/tracing_port.h"
@@ -18,9 +19,10 @@ int main(int argc, char **argv)
 {
     // Before anything opens a file, the X connection or the port: the standard
     // streams, then the signals, so that a signal during start-up ends the tool
-    // as a close does.
+    // as a close does, and a crash leaves the port at rest.
     prepareStandardStreams();
     toolkit::catchTerminationSignals();
+    port::resetPortOnCrash();
     const auto start = port::TracingPort::Clock::now();
 
     // Help and version need no display; the rest is read once Qt has taken

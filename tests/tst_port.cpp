@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -174,6 +175,8 @@ private slots:
     void traceShowsStatusReads();
     void traceNobodyReadsHoldsNothingUp();
     void traceWithoutReaderStopsOnlyTheTrace();
+    void resetFromSignal_data();
+    void resetFromSignal();
 
     void ppdevOpenFailure_data();
     void ppdevOpenFailure();
@@ -491,6 +494,55 @@ void TestPort::traceWithoutReaderStopsOnlyTheTrace()
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().startsWith(QStringLiteral("velkan: Trace beendet")),
              qPrintable(messages.first()));
+}
+
+void TestPort::resetFromSignal_data()
+{
+    // backend installed, traced, seconds since the trace's start
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("traced");
+    QTest::addColumn<double>("traceAge");
+    QTest::newRow("simulated register") << "sim" << false << 0.0;
+    QTest::newRow("loopback plug") << "loopback" << false << 0.0;
+    QTest::newRow("trace just started") << "sim" << true << 0.0;
+    QTest::newRow("trace of an hour, a fraction past the second") << "sim" << true << 3600.0000235;
+    QTest::newRow("trace over the loopback plug") << "loopback" << true << 7.5;
+}
+
+// A crash's reset, made through the installed backend as the signal handler
+// makes it: the register is 0 and, when traced, the trace ends with its write
+// in the trace's own form and time, after every line written before.
+void TestPort::resetFromSignal()
+{
+    QFETCH(QString, backend);
+    QFETCH(bool, traced);
+    QFETCH(double, traceAge);
+    port::SimulatedPort simulated;
+    port::LoopbackPort loopback;
+    port::Backend &inner = backend == u"sim" ? static_cast<port::Backend &>(simulated) : loopback;
+    TraceFile trace;
+    QVERIFY(trace.sink());
+    const auto start = port::TracingPort::Clock::now() -
+                       std::chrono::duration_cast<port::TracingPort::Clock::duration>(
+                           std::chrono::duration<double>(traceAge));
+    port::TracingPort tracing(inner, trace.sink(), start);
+    const port::ScopedBackend installed(traced ? static_cast<port::Backend &>(tracing) : inner);
+
+    PortOut(port::kDataRegister, 165);
+    QCOMPARE(PortIn(port::kDataRegister), 165);
+    port::resetFromSignal();
+    QCOMPARE(inner.in(port::kDataRegister), 0);
+    if (!traced)
+        return;
+    const double resetAt = std::chrono::duration<double>(port::TracingPort::Clock::now() - start).count();
+    const QStringList lines = trace.lines();
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(parseTraceLine(lines[1]).operation, QStringLiteral("PortIn"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d{6} PortOut 888 0$")).match(lines[2]).hasMatch(),
+             qPrintable(lines[2]));
+    const TraceLine reset = parseTraceLine(lines[2]);
+    QVERIFY2(reset.time >= parseTraceLine(lines[1]).time && reset.time <= resetAt + 1e-6,
+             qPrintable(lines.join(u'|')));
 }
 
 void TestPort::ppdevOpenFailure_data()

@@ -30,6 +30,13 @@ public:
     virtual void out(int port, std::int32_t value) = 0;
     // Reads the data register back (888) or the status register (889).
     [[nodiscard]] virtual std::uint8_t in(int port) = 0;
+
+    // Puts the port at rest (0 on the data register) from the handler of a
+    // crash's signal, where the process may be in any state: only
+    // async-signal-safe calls (an ioctl, a write) on what the backend prepared
+    // before (its descriptor), no allocation, no lock, no exception. Every
+    // register the tool drives is set to its resting value here.
+    virtual void resetFromSignal() noexcept = 0;
 };
 
 } // namespace port

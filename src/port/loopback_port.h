@@ -14,6 +14,7 @@ public:
     void out(int port, std::int32_t value) override;
     // The data register at 888, the status the plug gives at 889.
     [[nodiscard]] std::uint8_t in(int port) override;
+    void resetFromSignal() noexcept override { m_register = 0; }
 
     // The status byte the plug makes of a data byte.
     [[nodiscard]] static std::uint8_t statusFor(std::uint8_t data);

@@ -5,6 +5,7 @@
 
 #include "port/simulated_port.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace {
@@ -15,23 +16,17 @@ port::Backend &fallback()
     return simulated;
 }
 
-port::Backend *installed = nullptr;
+// Read by a crash's signal handler too, on whatever thread crashed.
+std::atomic<port::Backend *> installed = nullptr;
+static_assert(std::atomic<port::Backend *>::is_always_lock_free);
 
-port::Backend &current() { return installed ? *installed : fallback(); }
-
-// Whatever ends the process through a normal exit while a backend is installed
-// (the display gone, a library calling exit), the data lines go off on the way:
-// the windows' close, which clears the port otherwise, does not run then.
-extern "C" void clearInstalledAtExit()
+port::Backend &current()
 {
-    if (installed == nullptr)
-        return;
-    try {
-        installed->out(port::kDataRegister, 0);
-    } catch (...) {
-        // A port that refuses the write now has nothing more to be told.
-    }
+    port::Backend *backend = installed.load(std::memory_order_relaxed);
+    return backend ? *backend : fallback();
 }
+
+extern "C" void clearInstalledAtExit() { port::clearForExit(); }
 
 } // namespace
 
@@ -44,9 +39,27 @@ namespace port {
 Backend *install(Backend *backend)
 {
     [[maybe_unused]] static const bool guarded = std::atexit(clearInstalledAtExit) == 0;
-    Backend *previous = installed;
-    installed = backend;
-    return previous;
+    return installed.exchange(backend);
+}
+
+void clearForExit()
+{
+    static bool cleared = false;
+    port::Backend *backend = installed.load();
+    if (cleared || backend == nullptr)
+        return;
+    cleared = true;
+    try {
+        backend->out(kDataRegister, 0);
+    } catch (...) {
+        // A port that refuses the write now has nothing more to be told.
+    }
+}
+
+void resetFromSignal() noexcept
+{
+    if (Backend *backend = installed.load())
+        backend->resetFromSignal();
 }
 
 } // namespace port

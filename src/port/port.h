@@ -16,8 +16,20 @@ namespace port {
 // Installs the backend behind PortOut/PortIn; nullptr restores the built-in
 // simulated register. The backend is not owned and must outlive its use.
 // Returns the backend that was installed before. A backend still installed
-// when the process exits gets a last write of 0.
+// when the process exits gets a last write of 0 (clearForExit).
 Backend *install(Backend *backend);
+
+// Whatever ends the process through a normal exit while a backend is installed
+// (the display gone, a library calling exit), the data lines go off on the way,
+// from an exit handler: the windows' close, which clears the port otherwise,
+// does not run then. Another exit handler that has work to do (a file to
+// save) calls it first, so the port does not wait for that work. It writes
+// once; later calls do nothing.
+void clearForExit();
+
+// Puts the installed backend's port at rest from a signal handler; see
+// Backend::resetFromSignal. Without a backend installed it does nothing.
+void resetFromSignal() noexcept;
 
 // Installs a backend for the lifetime of this object, then restores the previous one.
 class ScopedBackend {

@@ -125,6 +125,14 @@ void PpdevPort::out(int, std::int32_t value)
         fail("Schreiben", errno);
 }
 
+void PpdevPort::resetFromSignal() noexcept
+{
+    const int savedErrno = errno;
+    unsigned char zero = 0;
+    ::ioctl(m_fd, PPWDATA, &zero);
+    errno = savedErrno;
+}
+
 std::uint8_t PpdevPort::in(int port)
 {
     unsigned char byte = 0;

@@ -39,6 +39,8 @@ public:
 
     void out(int port, std::int32_t value) override;
     [[nodiscard]] std::uint8_t in(int port) override;
+    // One PPWDATA ioctl on the descriptor already open and claimed.
+    void resetFromSignal() noexcept override;
 
     [[nodiscard]] const std::string &path() const { return m_path; }
 

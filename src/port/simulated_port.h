@@ -12,6 +12,7 @@ class SimulatedPort final : public Backend {
 public:
     void out(int port, std::int32_t value) override;
     [[nodiscard]] std::uint8_t in(int port) override;
+    void resetFromSignal() noexcept override { m_register = 0; }
 
 private:
     std::uint8_t m_register = 0;

@@ -7,12 +7,47 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <string_view>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace port {
+
+namespace {
+
+// Writes all of `size` bytes unless the descriptor would block or fails; true when all went.
+bool writeAll(int fd, const char *data, std::size_t size) noexcept
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Appends the digits of `value` to `out`, at least `width` of them.
+char *digits(char *out, unsigned long long value, int width) noexcept
+{
+    std::array<char, 24> reversed{};
+    int count = 0;
+    do {
+        reversed[static_cast<std::size_t>(count++)] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 || count < width);
+    while (count > 0)
+        *out++ = reversed[static_cast<std::size_t>(--count)];
+    return out;
+}
+
+} // namespace
 
 TracingPort::TracingPort(Backend &inner, std::FILE *sink, Clock::time_point start,
                          std::FILE *errors)
@@ -55,6 +90,39 @@ std::uint8_t TracingPort::in(int port)
     const std::uint8_t byte = m_inner.in(port);
     print("PortIn", port, byte);
     return byte;
+}
+
+void TracingPort::resetFromSignal() noexcept
+{
+    m_inner.resetFromSignal();
+    if (m_stopped)
+        return;
+    const int savedErrno = errno;
+    // steady_clock is CLOCK_MONOTONIC, whose reading is async-signal-safe;
+    // snprintf is not, so the line is built here.
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long sinceStart =
+        (static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec -
+         std::chrono::duration_cast<std::chrono::nanoseconds>(m_start.time_since_epoch()).count() + 500) /
+        1000;
+    const auto micros = static_cast<unsigned long long>(std::max(sinceStart, 0LL));
+    std::array<char, 64> line{};
+    char *end = digits(line.data(), micros / 1'000'000, 1);
+    *end++ = '.';
+    end = digits(end, micros % 1'000'000, 6);
+    constexpr std::string_view rest = " PortOut 888 0\n";
+    end = std::copy(rest.begin(), rest.end(), end);
+
+    const bool toggle = !m_regularFile && m_flags >= 0 && (m_flags & O_NONBLOCK) == 0;
+    if (toggle)
+        ::fcntl(m_fd, F_SETFL, m_flags | O_NONBLOCK);
+    // The line goes only after every line before it, so the trace stays whole.
+    if (writeAll(m_fd, m_waiting.data(), m_waiting.size()))
+        writeAll(m_fd, line.data(), static_cast<std::size_t>(end - line.data()));
+    if (toggle)
+        ::fcntl(m_fd, F_SETFL, m_flags);
+    errno = savedErrno;
 }
 
 void TracingPort::print(const char *operation, int port, long long value)

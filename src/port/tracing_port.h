@@ -9,7 +9,8 @@
 // for the new ones (so the last state of the port reaches the reader), and how
 // many were dropped is said on the error stream once the reader has caught up.
 // A sink that fails (a pipe whose reader has gone) ends the trace with one
-// line on the error stream; the port calls go on.
+// line on the error stream; the port calls go on. A crash's reset of the port
+// is traced too, as "PortOut 888 0".
 #pragma once
 
 #include "port/backend.h"
@@ -40,6 +41,9 @@ public:
 
     void out(int port, std::int32_t value) override;
     [[nodiscard]] std::uint8_t in(int port) override;
+    // Resets the inner backend, then, where the lines still waiting go out at
+    // once, traces its 0 after them, formatted by hand as print() does.
+    void resetFromSignal() noexcept override;
 
     // Bytes waiting for the reader.
     [[nodiscard]] std::size_t waiting() const { return m_waiting.size(); }

@@ -8,8 +8,9 @@
 # SIGHUP must change nothing, and SIGTERM then ends it the same way. A signal
 # or Alt+F4 during a 5 ms run leaves no step after the 0. Further
 # signals while the program ends (after a signal or Alt+F4) change nothing, a
-# signal during start-up ends it as a close does, and when the X server goes
-# away the port is still left at 0.
+# signal during start-up ends it as a close does, a crash's signal (SIGSEGV,
+# SIGBUS, SIGFPE, SIGILL, SIGABRT) leaves 0 and ends it by that signal, and
+# when the X server goes away the port is still left at 0.
 # Usage: e2e_signals.sh BUILD_DIR (the program is BUILD_DIR/src/velkan).
 set -euo pipefail
 
@@ -142,6 +143,26 @@ for how in "${fast_cases[@]}"; do
     echo "e2e_signals: ok: $fail_case ($(writes | wc -l) writes, the last 0)"
 done
 
+# A crash's signal while the run steps: its handler writes 0 to the port, and
+# the process still ends by that signal (its default action, with the core
+# dump where cores are kept). The crash of each cause is provoked inside the
+# process by tst_crash_reset; here the signals come from outside.
+crash_cases=(SEGV BUS FPE ILL ABRT)
+for signal in "${crash_cases[@]}"; do
+    fail_case="SIG$signal (a crash) while the run steps"
+    start_run --default-signal=HUP,INT,TERM
+    kill -s "$signal" "$velkan_pid"
+    wait_until 10 "the program to end after SIG$signal" program_ended
+    status=0
+    wait "$velkan_pid" || status=$?
+    velkan_pid=''
+    ((status == 128 + $(kill -l "$signal"))) || fail "the program ended with status $status, not by SIG$signal"
+    [[ $(writes | tail -n 1) == 0 ]] || fail "the last write after SIG$signal is $(writes | tail -n 1), not 0"
+    (($(writes | tail -n 2 | head -n 1) >= 3)) || fail "the run's last value is missing before the 0"
+    check_register "after SIG$signal"
+    echo "e2e_signals: ok: $fail_case (status $status, the last write 0)"
+done
+
 # Further signals, as fast as they can be sent, from the first ending until the
 # program has gone: the ending must not be cut short. first ending : later signal
 second_cases=(
@@ -228,4 +249,4 @@ last=$(writes | tail -n 1)
 echo "e2e_signals: ok: $fail_case (status $status, the last write 0)"
 
 fail_case=''
-echo "e2e_signals: PASS ($((${#cases[@]} + ${#fast_cases[@]} + ${#second_cases[@]} + 6 + 1)) cases)"
+echo "e2e_signals: PASS ($((${#cases[@]} + ${#fast_cases[@]} + ${#crash_cases[@]} + ${#second_cases[@]} + 6 + 1)) cases)"

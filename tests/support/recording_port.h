@@ -25,6 +25,8 @@ public:
 
     void out(int port, std::int32_t value) override;
     [[nodiscard]] std::uint8_t in(int port) override;
+    // Clears the register without a call in calls(), which would allocate.
+    void resetFromSignal() noexcept override { m_register = 0; }
 
     // The values passed to PortOut, in order.
     [[nodiscard]] QList<std::int32_t> writes() const;
