@@ -13,13 +13,32 @@
 #include "toolkit/termination.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
 #include <memory>
+
+namespace {
+
+// The C library gives every thread that allocates (Qt's X connection, the
+// file dialog's, the desktop bus's) an arena of its own, each reserving 64 MiB
+// of address space: the tool's 35 MB in use took 390 MB of it, so that under
+// a limit of address space (ulimit -v 400000) opening the save dialog ran out.
+// Every handler runs on the main thread, so the other threads share its arena
+// and lose nothing by it. A setting of the user's own stays.
+void oneMemoryArena()
+{
+    if (std::getenv("MALLOC_ARENA_MAX") == nullptr)
+        ::mallopt(M_ARENA_MAX, 1);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     // Before anything opens a file, the X connection or the port: the standard
     // streams, then the signals, so that a signal during start-up ends the tool
     // as a close does, and a crash leaves the port at rest.
+    oneMemoryArena();
     prepareStandardStreams();
     toolkit::catchTerminationSignals();
     port::resetPortOnCrash();
