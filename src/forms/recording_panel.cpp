@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QTime>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,13 @@ constexpr int kDefaultInterval = 100;
 constexpr auto kTableRefresh = std::chrono::milliseconds(50);
 
 const QString kCaption = QStringLiteral("Velkan Einlesen");
+
+// The panels that exist, for an exit that does not close the windows.
+std::vector<RecordingPanel *> &livePanels()
+{
+    static std::vector<RecordingPanel *> panels;
+    return panels;
+}
 
 // A round lamp of 18 × 18 pixels: lit green for a high pin, dark for a low one.
 QPixmap lamp(bool lit)
@@ -82,9 +91,26 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
     connect(ui.ComboBox_Intervall, &QComboBox::currentIndexChanged, this,
             &RecordingPanel::ComboBox_IntervallChange);
     showState();
+    // The list first: an exit handler registered after it runs before it is destroyed.
+    livePanels().push_back(this);
+    [[maybe_unused]] static const bool atExit = std::atexit(saveAllAtExit) == 0;
 }
 
-RecordingPanel::~RecordingPanel() { saveWithoutUser(); }
+RecordingPanel::~RecordingPanel()
+{
+    std::erase(livePanels(), this);
+    saveWithoutUser();
+}
+
+void RecordingPanel::saveAllAtExit()
+{
+    if (livePanels().empty())
+        return;
+    // As at the windows' close: 0 on the port first, then the file.
+    port::clearForExit();
+    for (RecordingPanel *panel : livePanels())
+        panel->saveWithoutUser();
+}
 
 void RecordingPanel::showEvent(QShowEvent *event)
 {

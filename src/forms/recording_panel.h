@@ -8,7 +8,9 @@
 // or a recording runs; a recording goes on while the window is hidden, and the
 // lamps and the table catch up when it is shown again. A recording that is
 // still unsaved when the panel goes away (the tool ended by a signal or the
-// session, with no one to ask) is saved under $XDG_DATA_HOME/velkan.
+// session, with no one to ask) is saved under $XDG_DATA_HOME/velkan; so is one
+// still unsaved when the process exits without the windows' close (the
+// display lost, the window killed).
 #pragma once
 
 #include "recording/recorder.h"
@@ -58,6 +60,8 @@ private:
     [[nodiscard]] bool save();
     // Saves an unsaved recording without asking; says where on standard error.
     void saveWithoutUser();
+    // The exit handler: the port at rest, then every panel's recording saved.
+    static void saveAllAtExit();
 
     Ui::RecordingPanel ui;
     std::array<QLabel *, 5> m_lamps{};
