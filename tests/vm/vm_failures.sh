@@ -7,12 +7,15 @@
 # lp holding the port, a user outside the device's group, a second instance
 # while the first holds the port, and --port=auto choosing the device or
 # falling back with the reason. Each must give the tool's own line and exit
-# status, and leave the port free for the next start.
+# status, and leave the port free for the next start. A crash on the device
+# (the test probe crashing on its own, the program sent a crash's signal)
+# must leave 0 on the data register and end by its signal.
 # Usage: vm_failures.sh BUILD_DIR
 set -euo pipefail
 
 build=$(cd "${1:?usage: vm_failures.sh BUILD_DIR}" && pwd)
 program=$build/src/velkan
+probe=$build/tests/crash_probe
 device=/dev/parport0
 work=$(mktemp -d)
 # Other users reach their runtime folders below it.
@@ -148,6 +151,35 @@ start member nobody:lp "$device" "velkan: Port: $device"
 stop "$started"
 chmod 0600 "$device"
 chgrp root "$device"
+echo "vm_failures: ok: $case_name"
+
+# ended_by SIGNAL STATUS: the status a shell gives a process ended by SIGNAL.
+ended_by() { (($2 == 128 + $(kill -l "$1"))) || fail "ended with status $2, not by SIG$1"; }
+
+for entry in segv:SEGV stack:SEGV fpe:FPE terminate:ABRT; do
+    cause=${entry%%:*} signal=${entry#*:}
+    case_name="the probe crashing on the device ($cause)"
+    status=0
+    (ulimit -c 0 && exec "$probe" "$cause" "$device") >"$work/probe.out" 2>"$work/probe.err" || status=$?
+    ended_by "$signal" "$status"
+    grep -q 'PortOut 888 165' "$work/probe.out" || fail "the probe did not put 165 on the port"
+    [[ $(latch) == 0 ]] || fail "the register holds $(latch) after the crash, not 0"
+    usable
+    echo "vm_failures: ok: $case_name"
+done
+
+case_name="the program on the device sent SIGSEGV"
+start crash '' "$device" "velkan: Port: $device"
+# The register set behind the program's back, so that the crash's 0 shows.
+printf '\xa5' | dd of=/dev/port bs=1 seek=$((0x378)) conv=notrunc 2>/dev/null
+[[ $(latch) == 165 ]] || fail "the register holds $(latch), not the 165 written through /dev/port"
+until handles_term "$started"; do sleep 0.1; done
+kill -SEGV "$started"
+status=0
+wait "$started" || status=$?
+ended_by SEGV "$status"
+[[ $(latch) == 0 ]] || fail "the register holds $(latch) after SIGSEGV, not 0"
+usable
 echo "vm_failures: ok: $case_name"
 
 case_name=''
