@@ -118,6 +118,8 @@ void TracingPort::resetFromSignal() noexcept
     if (toggle)
         ::fcntl(m_fd, F_SETFL, m_flags | O_NONBLOCK);
     // The line goes only after every line before it, so the trace stays whole.
+    // A crash on another thread while the main thread was amid a write may
+    // repeat or cut a line; the port's 0 does not depend on the trace.
     if (writeAll(m_fd, m_waiting.data(), m_waiting.size()))
         writeAll(m_fd, line.data(), static_cast<std::size_t>(end - line.data()));
     if (toggle)
