@@ -107,7 +107,9 @@ void TestMenus::focusComesBack_data()
 
 // Switching to the input window and back gives the focus back to the control
 // that had it: digits go on into the field, and Space does not press
-// "Alles aus". Going away through the menu does not limit the field's number.
+// "Alles aus". Going away through the menu does not limit the field's number
+// nor write anything. (The offscreen platform gives the focus back by itself;
+// e2e_windows shows the fault where X and the window manager took it away.)
 void TestMenus::focusComesBack()
 {
     QFETCH(QString, focus);
