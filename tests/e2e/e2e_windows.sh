@@ -186,9 +186,21 @@ for setting in '640x480x24 1 640 480' '1024x768x24 2 512 384'; do
     wait_until 10 "the output window's frame" frame_settled "$window"
     # xwininfo reads device pixels.
     on_screen "$fail_case: output window" "$window" $((width * factor)) $((height * factor))
+    if ((factor == 1)); then
+        # Moved just enough: against the right and the bottom edge.
+        read -r x y w h < <(frame_of "$window")
+        ((x + w == width && y + h == height)) ||
+            fail "the output window's frame ${w}x$h at $x, $y is not moved just enough onto the screen"
+    fi
     save_screenshot 20 "$build/velkan-e2e-windows-${screen_size%x24}-${factor}x.png"
     to_input
     on_screen "$fail_case: input window" "$input" $((width * factor)) $((height * factor))
+    if ((factor == 1)); then
+        # Only moved left: its height fits below 165.
+        read -r x y w h < <(frame_of "$input")
+        ((x + w == width && y == 165)) ||
+            fail "the input window's frame ${w}x$h at $x, $y is not moved just enough onto the screen"
+    fi
     stop_session
 done
 
