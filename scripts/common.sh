@@ -20,6 +20,7 @@ test_packages=(
     clang libclang-rt-14-dev
     valgrind
     python3-openpyxl
+    qt6-gtk-platformtheme
 )
 # The virtual PC of the tests labelled vm: QEMU's PC machine with its parallel
 # port, booted on the installed Debian kernel (its parport_pc and ppdev

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The output window as a person sees it: every text fits inside its control,
-// and no two controls that are shown together cover each other's text.
+// and no two controls that are shown together cover each other's text; it
+// keeps its look on a dark desktop, right to left and in another style, and
+// both windows keep to the screen.
 #include "test_main.h"
+#include "toolkit/application.h"
+#include "toolkit/window_placement.h"
 #include "windows_fixture.h"
 
 #include <QAbstractButton>
@@ -13,7 +17,12 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
+#include <QMap>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QStyleFactory>
 #include <QToolButton>
+#include <cmath>
 
 class TestLayout : public QObject {
     Q_OBJECT
@@ -26,6 +35,10 @@ private slots:
     void controls();
     void windows();
     void bevelIsOneLoweredEdge();
+    void fittedOnTheScreen_data();
+    void fittedOnTheScreen();
+    void outputWindowKeepsItsLook_data();
+    void outputWindowKeepsItsLook();
 };
 
 namespace {
@@ -219,9 +232,8 @@ void TestLayout::windows()
     w.form2.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
     QCOMPARE(w.form2.pos(), QPoint(471, 165));
-    // The outer 307 x 310 held a frame of 4 pixels on each side and a caption of
-    // 23; the window manager draws its own frame around the 299 x 283 inside.
-    QCOMPARE(w.form2.size(), QSize(299, 283));
+    // The outer size is the frame's, whatever frame the platform draws.
+    QTRY_COMPARE(w.form2.frameGeometry().size(), QSize(307, 310));
     QCOMPARE(w.form2.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
     QVERIFY(w.form2.centralWidget());
     const QFont font2 = w.form2.centralWidget()->font();
@@ -257,6 +269,145 @@ void TestLayout::bevelIsOneLoweredEdge()
     QCOMPARE(image.pixel(1, y), silver);
     QCOMPARE(image.pixel(x, bottom - 1), silver);
     QCOMPARE(image.pixel(right - 1, y), silver);
+}
+
+void TestLayout::fittedOnTheScreen_data()
+{
+    QTest::addColumn<QPoint>("wanted");
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("expected");
+    // The output window's frame under openbox: 322 x 375 at 1x, 326 x 379 at 2x
+    // in the scaled pixels; the input window's is 307 x 310.
+    QTest::newRow("fits: stays where it is stored") << QPoint(389, 162) << QSize(322, 375) << QRect(0, 0, 1024, 768)
+                                                    << QPoint(389, 162);
+    QTest::newRow("at 2x on 1024x768: left and up just enough")
+        << QPoint(389, 162) << QSize(326, 379) << QRect(0, 0, 512, 384) << QPoint(186, 5);
+    QTest::newRow("640x480: output window left and up") << QPoint(389, 162) << QSize(322, 375)
+                                                        << QRect(0, 0, 640, 480) << QPoint(318, 105);
+    QTest::newRow("640x480: input window only left") << QPoint(471, 165) << QSize(307, 310) << QRect(0, 0, 640, 480)
+                                                     << QPoint(333, 165);
+    QTest::newRow("a panel at the top: below it") << QPoint(389, 10) << QSize(322, 375) << QRect(0, 30, 1024, 738)
+                                                  << QPoint(389, 30);
+    QTest::newRow("a second screen on the right: on it") << QPoint(1500, 162) << QSize(322, 375)
+                                                         << QRect(1024, 0, 800, 600) << QPoint(1500, 162);
+    QTest::newRow("left of the area: right just enough") << QPoint(-50, 162) << QSize(322, 375)
+                                                         << QRect(0, 0, 1024, 768) << QPoint(0, 162);
+    QTest::newRow("larger than the area: caption on it") << QPoint(389, 162) << QSize(322, 375)
+                                                         << QRect(0, 0, 300, 200) << QPoint(0, 0);
+}
+
+void TestLayout::fittedOnTheScreen()
+{
+    QFETCH(QPoint, wanted);
+    QFETCH(QSize, outer);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, expected);
+    QCOMPARE(toolkit::fittedPosition(wanted, outer, available), expected);
+}
+
+namespace {
+
+// The contrast of two colours as readers judge it, 1 to 21; 4.5 is the least
+// for text of the window's size.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette darkPalette()
+{
+    QPalette dark(QColor(53, 53, 53));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(238, 238, 236));
+    dark.setColor(QPalette::Base, QColor(45, 45, 45));
+    return dark;
+}
+
+// Where every control of the output window stands, by name.
+QMap<QString, QRect> placesOf(const QWidget &centralwidget)
+{
+    QMap<QString, QRect> places;
+    for (const QWidget *control : centralwidget.findChildren<QWidget *>())
+        places.insert(control->objectName() + u'/' + control->metaObject()->className(),
+                      QRect(control->mapTo(&centralwidget, QPoint(0, 0)), control->size()));
+    return places;
+}
+
+} // namespace
+
+void TestLayout::outputWindowKeepsItsLook_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::newRow("dark palette") << "dark";
+    QTest::newRow("right to left (-reverse)") << "reverse";
+    QTest::newRow("Windows style (-style Windows)") << "windows";
+}
+
+// The output window is laid out to the pixel, black on silver: whatever the
+// desktop asks for, each control keeps its place, its direction, the fixed
+// style and a readable text colour. The input window follows the desktop.
+void TestLayout::outputWindowKeepsItsLook()
+{
+    QFETCH(QString, desktop);
+    QMap<QString, QRect> plain;
+    {
+        Windows w;
+        QVERIFY(w.ready());
+        plain = placesOf(*w.ui.centralwidget);
+    }
+    const QPalette systemPalette = QApplication::palette();
+    if (desktop == u"dark")
+        QApplication::setPalette(darkPalette());
+    else if (desktop == u"reverse")
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+    else
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    const auto restore = qScopeGuard([&] {
+        QApplication::setPalette(systemPalette);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+
+    Windows w;
+    QVERIFY(w.ready());
+    QCOMPARE(placesOf(*w.ui.centralwidget), plain);
+    const QColor silver = w.ui.centralwidget->palette().color(QPalette::Window);
+    QCOMPARE(silver, kSilver);
+    QStringList problems;
+    auto controls = w.form1.findChildren<QWidget *>();
+    controls.removeIf([](const QWidget *control) { return qobject_cast<const QMenu *>(control) != nullptr; });
+    for (const QWidget *control : controls) {
+        const QString name = control->objectName() + u'/' + control->metaObject()->className();
+        if (control->layoutDirection() != Qt::LeftToRight)
+            problems << name + QStringLiteral(" right to left");
+        if (control->style() != toolkit::Application::fixedStyle())
+            problems << name + QStringLiteral(" in the desktop's style");
+        const QPalette palette = control->palette();
+        const auto check = [&](QPalette::ColorRole text, const QColor &background, const char *what) {
+            if (const double ratio = contrast(palette.color(QPalette::Active, text), background); ratio < 4.5)
+                problems << name + QStringLiteral(": %1 at %2:1").arg(QLatin1StringView(what)).arg(ratio, 0, 'f', 1);
+        };
+        // The status's green is the window's own colour, as it is on a light desktop.
+        if (palette.color(QPalette::Active, QPalette::WindowText) != kGreen)
+            check(QPalette::WindowText, silver, "text on silver");
+        check(QPalette::ButtonText, palette.color(QPalette::Active, QPalette::Button), "button text");
+        check(QPalette::Text, palette.color(QPalette::Active, QPalette::Base), "field text");
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+
+    // The input window, a window of the desktop, follows it.
+    if (desktop == u"dark")
+        QCOMPARE(w.form2.palette().color(QPalette::Window), darkPalette().color(QPalette::Window));
+    else if (desktop == u"reverse")
+        QCOMPARE(w.form2.layoutDirection(), Qt::RightToLeft);
+    else
+        QCOMPARE(w.form2.style()->name(), QStringLiteral("windows"));
 }
 
 VELKAN_TEST_MAIN(TestLayout)

@@ -67,6 +67,8 @@ class TestMenus : public QObject {
 
 private slots:
     void switching();
+    void focusComesBack_data();
+    void focusComesBack();
     void marksAreDrawnOnlyWhereChecked();
     void outputInUseOnlyRenewsItsMarks();
     void inputsEinlesenChangesNothing();
@@ -92,6 +94,42 @@ void TestMenus::switching()
     QVERIFY(!w.form2.isVisible());
     // Only the output window's marks follow; the input window's stay as created.
     QCOMPARE(marks(w), (Marks{false, true, true, false}));
+}
+
+void TestMenus::focusComesBack_data()
+{
+    QTest::addColumn<QString>("focus"); // the control that has it before the switch
+    QTest::addColumn<QString>("field"); // the field's text before the switch
+    QTest::newRow("value field, as at start") << "Ed_Eingabe" << "7";
+    QTest::newRow("value field holding 999: not limited") << "Ed_Eingabe" << "999";
+    QTest::newRow("Alles an, where the user moved it") << "Btn_Alles_an" << "7";
+}
+
+// Switching to the input window and back gives the focus back to the control
+// that had it: digits go on into the field, and Space does not press
+// "Alles aus". Going away through the menu does not limit the field's number
+// nor write anything. (The offscreen platform gives the focus back by itself;
+// e2e_windows shows the fault where X and the window manager took it away.)
+void TestMenus::focusComesBack()
+{
+    QFETCH(QString, focus);
+    QFETCH(QString, field);
+    Windows w;
+    QVERIFY(w.ready());
+    w.ui.Ed_Eingabe->assign(field);
+    auto *control = child<QWidget>(w.form1, focus.toLatin1().constData());
+    control->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), control);
+    const qsizetype writes = w.port.writes().size();
+
+    choose(w.form1, w.ui.Velkan, w.ui.Eingabe1);
+    QVERIFY(QTest::qWaitForWindowActive(&w.form2));
+    choose(w.form2, w.ui2.Velkan, w.ui2.Ausgabe1);
+    QVERIFY(QTest::qWaitForWindowActive(&w.form1));
+
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+    QCOMPARE(w.ui.Ed_Eingabe->text(), field);
+    QCOMPARE(w.port.writes().size(), writes);
 }
 
 // The marks as the user sees them: one beside the window in use, nothing

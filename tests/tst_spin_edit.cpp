@@ -5,12 +5,15 @@
 #include "test_main.h"
 #include "toolkit/beep.h"
 #include "toolkit/spin_edit.h"
+#include "toolkit/timer.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,10 +54,13 @@ private slots:
     void step_data();
     void step();
     void buttonStepsOnRelease();
+    void heldButtonRepeats_data();
     void heldButtonRepeats();
     void changeEventOncePerRealChange();
     void keyFilter_data();
     void keyFilter();
+    void inputMethodText_data();
+    void inputMethodText();
     void keysWithAltOrMeta_data();
     void keysWithAltOrMeta();
     void editingShortcutsStillWork();
@@ -118,16 +124,50 @@ void TestSpinEdit::buttonStepsOnRelease()
     QCOMPARE(f.field->text(), QStringLiteral("1"));
 }
 
+void TestSpinEdit::heldButtonRepeats_data()
+{
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("up button held") << true << "0";
+    QTest::newRow("down button held") << false << "200";
+}
+
+// The repeat runs on the toolkit's timer: armed with the first delay at the
+// press, the step interval from the first repeat on, stopped at the release,
+// which steps once more. The times themselves are measured by bench_spin_repeat.
 void TestSpinEdit::heldButtonRepeats()
 {
+    QFETCH(bool, up);
+    QFETCH(QString, start);
     Fixture f;
     QVERIFY(f.ready());
-    QTest::mousePress(f.field->upButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(f.field->value() >= 3, 5000);
-    QTest::mouseRelease(f.field->upButton(), Qt::LeftButton);
-    // Every step went through the change event, one at a time.
+    f.field->assign(start);
+    f.changes.clear();
+    QToolButton *button = up ? f.field->upButton() : f.field->downButton();
+    auto *repeat = f.field->findChild<toolkit::Timer *>(QStringLiteral("repeatTimer"));
+    QVERIFY(repeat);
+    QVERIFY(!repeat->enabled());
+
+    QTest::mousePress(button, Qt::LeftButton);
+    QVERIFY(repeat->enabled());
+    QCOMPARE(repeat->interval(), 400);
+    QVERIFY(f.changes.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(f.changes.size() >= 3, 5000);
+    QCOMPARE(repeat->interval(), 100);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    QVERIFY(!repeat->enabled());
+    // Every step went through the change event, one at a time, the release's too.
+    const int first = start.toInt();
     for (qsizetype i = 0; i < f.changes.size(); ++i)
-        QCOMPARE(f.changes[i], QString::number(i + 1));
+        QCOMPARE(f.changes[i], QString::number(up ? first + i + 1 : first - i - 1));
+    const qsizetype steps = f.changes.size();
+    QTest::qWait(150);
+    QCOMPARE(f.changes.size(), steps);
+
+    // A new press waits the first delay again.
+    QTest::mousePress(button, Qt::LeftButton);
+    QCOMPARE(repeat->interval(), 400);
+    QTest::mouseRelease(button, Qt::LeftButton);
 }
 
 void TestSpinEdit::changeEventOncePerRealChange()
@@ -165,6 +205,10 @@ void TestSpinEdit::keyFilter_data()
     QTest::newRow("point where it is the separator") << en << int(Qt::Key_Period) << "." << "." << false;
     QTest::newRow("point where the comma is") << de << int(Qt::Key_Period) << "." << "" << true;
     QTest::newRow("comma where it is the separator") << de << int(Qt::Key_Comma) << "," << "," << false;
+    QTest::newRow("comma in the C locale") << QStringLiteral("C") << int(Qt::Key_Comma) << "," << "" << true;
+    QTest::newRow("point in the C locale") << QStringLiteral("C") << int(Qt::Key_Period) << "." << "." << false;
+    QTest::newRow("comma in the ja locale") << QStringLiteral("ja_JP") << int(Qt::Key_Comma) << "," << "" << true;
+    QTest::newRow("point in the ja locale") << QStringLiteral("ja_JP") << int(Qt::Key_Period) << "." << "." << false;
     QTest::newRow("letter") << en << int(Qt::Key_A) << "a" << "" << true;
     QTest::newRow("dollar") << en << int(Qt::Key_Dollar) << "$" << "" << true;
     QTest::newRow("blank") << en << int(Qt::Key_Space) << " " << "" << true;
@@ -191,6 +235,43 @@ void TestSpinEdit::keyFilter()
     // Admitted keys replace the selected "0"; refused ones leave it.
     QCOMPARE(f.field->text(), beeps ? QStringLiteral("0") : expected);
     QCOMPARE(toolkit::beepCount() - beepsBefore, beeps ? 1 : 0);
+}
+
+void TestSpinEdit::inputMethodText_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("committed");
+    QTest::addColumn<bool>("admitted");
+    QTest::newRow("digits") << "C" << "12" << true;
+    QTest::newRow("sign and digit") << "C" << "-5" << true;
+    QTest::newRow("comma in the C locale") << "C" << "1,5" << false;
+    QTest::newRow("comma in the ja locale") << "ja_JP" << "1,5" << false;
+    QTest::newRow("comma where it is the separator") << "de_DE" << "1,5" << true;
+    QTest::newRow("full-width digits") << "ja_JP" << QStringLiteral("\uFF11\uFF15") << false;
+}
+
+// An input method's text is filtered as typing is: refused whole, with a beep,
+// where one character of it would be refused as a key.
+void TestSpinEdit::inputMethodText()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, committed);
+    QFETCH(bool, admitted);
+
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    Fixture f;
+    QVERIFY(f.ready());
+    f.field->selectAll();
+    f.changes.clear();
+    const int beepsBefore = toolkit::beepCount();
+    QInputMethodEvent event(QString(), {});
+    event.setCommitString(committed);
+    QApplication::sendEvent(f.field, &event);
+
+    QCOMPARE(f.field->text(), admitted ? committed : QStringLiteral("0"));
+    QCOMPARE(f.changes, admitted ? QStringList{committed} : QStringList{});
+    QCOMPARE(toolkit::beepCount() - beepsBefore, admitted ? 0 : 1);
 }
 
 void TestSpinEdit::keysWithAltOrMeta_data()

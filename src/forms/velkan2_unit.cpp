@@ -6,21 +6,26 @@
 #include "forms/recording_panel.h"
 #include "toolkit/application.h"
 #include "toolkit/event.h"
+#include "toolkit/focus_keeper.h"
 #include "toolkit/menu.h"
 #include "toolkit/message_box.h"
+#include "toolkit/window_placement.h"
 
 #include <QCloseEvent>
 
 namespace {
 
 constexpr QPoint kPosition{471, 165};
+// The outer size, frame included.
+constexpr QSize kOuterSize{307, 310};
 
 } // namespace
 
 TForm2::TForm2(QWidget *parent) : QMainWindow(parent)
 {
     ui.setupUi(this);
-    move(kPosition);
+    new toolkit::WindowPlacement(*this, kPosition, kOuterSize);
+    new toolkit::FocusKeeper(*this);
     toolkit::checkMarksByHandlersOnly(ui.MainMenu1);
     // "Einlesen" has no command here: choosing it changes nothing.
     connect(ui.Ausgabe1, &QAction::triggered, this, &TForm2::Ausgabe1Click);

@@ -6,14 +6,20 @@
 #include "forms/run_player.h"
 #include "forms/runs.h"
 #include "port/port.h"
+#include "toolkit/application.h"
+#include "toolkit/focus_keeper.h"
 #include "toolkit/frame_pacer.h"
+#include "toolkit/light_palette.h"
 #include "toolkit/menu.h"
 #include "toolkit/message_box.h"
 #include "toolkit/str_to_int.h"
+#include "toolkit/window_placement.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLayout>
+#include <QStyle>
 #include <exception>
 #include <functional>
 
@@ -54,10 +60,16 @@ const QString kAuthor = QStringLiteral("Velkan stammt von den Velkan-Entwicklern
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     ui.setupUi(this);
+    keepLooks();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    move(kPosition);
+    // Sized now, before the window exists: a window created first and sized
+    // then stands with its inside, not its frame, at the position.
+    layout()->activate();
+    // The position is the frame's; the size is the inside's.
+    new toolkit::WindowPlacement(*this, kPosition);
+    new toolkit::FocusKeeper(*this);
     ui.ScrollBar1->setPosition(forms::speed::kStartPosition);
     m_runs = std::make_unique<forms::RunPlayer>(*ui.Ed_Eingabe, *ui.Btn_abbrechen,
                                                 [this] { UpdatePortstatus(); }, this);
@@ -87,6 +99,40 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 }
 
 TForm1::~TForm1() = default;
+
+// The window is laid out to the pixel, left to right, black on silver, in one
+// style: -reverse, -style and a dark desktop change the input window and the
+// boxes only. Every control takes the light palette for each
+// colour the desktop gave it, so its text colour comes with its background;
+// the colours the form sets (the silver, the field's red, the status's green)
+// stay. Each control gets its palette itself: a desktop theme gives labels,
+// buttons and fields palettes of their own, which a parent's would not reach.
+// The menus keep the style that draws their marks.
+void TForm1::keepLooks()
+{
+    setLayoutDirection(Qt::LeftToRight);
+    QStyle *fixed = toolkit::Application::fixedStyle();
+    if (!fixed)
+        return;
+    const QPalette light = toolkit::lightPalette();
+    const QStyle *shared = QApplication::style();
+    QList<QWidget *> controls = findChildren<QWidget *>();
+    controls.prepend(this);
+    for (QWidget *control : controls) {
+        if (control->style() == shared)
+            control->setStyle(fixed);
+        const QPalette desktop = QApplication::palette(control);
+        QPalette kept = control->palette();
+        for (int group = 0; group < QPalette::NColorGroups; ++group)
+            for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                const auto g = QPalette::ColorGroup(group);
+                const auto r = QPalette::ColorRole(role);
+                if (kept.brush(g, r) == desktop.brush(g, r))
+                    kept.setBrush(g, r, light.brush(g, r));
+            }
+        control->setPalette(kept);
+    }
+}
 
 void TForm1::showEvent(QShowEvent *event)
 {

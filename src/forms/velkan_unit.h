@@ -60,6 +60,8 @@ private:
     void FormCreate();
     void FormClose();
 
+    void keepLooks();
+
     void Ed_EingabeChange();
     void Btn_Alles_anClick();
     void Btn_Alles_ausClick();

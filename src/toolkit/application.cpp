@@ -44,6 +44,10 @@ Application::Application(int &argc, char **argv)
                                 QStringLiteral("DejaVu Serif")});
     // The platform's style, drawing the controls that stay still from pictures.
     setStyle(new PictureStyle(style()->name()));
+    // A style of its own, not the application's: QApplication::setStyle
+    // deletes the style it replaces.
+    m_fixedStyle = new PictureStyle(QStringLiteral("Fusion"));
+    m_fixedStyle->setParent(this);
     if (const QIcon icon = mainIcon(); !icon.isNull())
         setWindowIcon(icon);
     // The user interface is German, so the texts Qt draws itself are too. Without
@@ -65,6 +69,12 @@ QIcon Application::mainIcon()
         if (picture.suffix() == QLatin1StringView("png"))
             icon.addFile(picture.filePath());
     return icon;
+}
+
+QStyle *Application::fixedStyle()
+{
+    const auto *application = qobject_cast<Application *>(QCoreApplication::instance());
+    return application ? application->m_fixedStyle : nullptr;
 }
 
 void Application::setMainWindow(QWidget *window)

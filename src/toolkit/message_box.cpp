@@ -3,12 +3,35 @@
 // The information and error boxes.
 #include "toolkit/message_box.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace toolkit {
 
 namespace {
+
+// Room in a title bar beside its caption: the window manager's icon and three
+// buttons with their spacing, and the frame's borders.
+constexpr int kTitleBarRoom = 4 * 24 + 24;
+// Title bars often use a larger or wider face than the box's own text.
+constexpr double kCaptionFaceAllowance = 1.25;
+
+// A box sizes itself to its text and buttons, so one with a short or empty text
+// would cut its caption to a letter or two. It is made at least as wide as the
+// caption needs in the title bar.
+void widenForCaption(QMessageBox &box)
+{
+    QFont face = box.font();
+    face.setBold(true);
+    const int caption = QFontMetrics(face).horizontalAdvance(box.windowTitle());
+    const int needed = static_cast<int>(caption * kCaptionFaceAllowance) + kTitleBarRoom;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
 
 void show(QMessageBox::Icon icon, const QString &caption, const QString &text)
 {
@@ -28,6 +51,7 @@ void show(QMessageBox::Icon icon, const QString &caption, const QString &text)
     }
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    widenForCaption(box);
     box.exec();
 }
 
@@ -62,6 +86,7 @@ Answer ask(const QString &caption, const QString &text, bool withCancel)
         withCancel ? box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole) : nullptr;
     box.setDefaultButton(yes);
     box.setEscapeButton(cancel ? cancel : no);
+    widenForCaption(box);
     box.exec();
     if (box.clickedButton() == yes)
         return Answer::Yes;

@@ -6,8 +6,10 @@
 #include "toolkit/beep.h"
 #include "toolkit/narrow_update.h"
 #include "toolkit/str_to_int.h"
+#include "toolkit/timer.h"
 
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QStyle>
@@ -30,9 +32,6 @@ QToolButton *makeButton(QWidget *parent, const QString &name, Qt::ArrowType arro
     button->setArrowType(arrow);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::ArrowCursor);
-    button->setAutoRepeat(true);
-    button->setAutoRepeatDelay(kRepeatDelay);
-    button->setAutoRepeatInterval(kRepeatInterval);
     return button;
 }
 
@@ -41,15 +40,40 @@ QToolButton *makeButton(QWidget *parent, const QString &name, Qt::ArrowType arro
 SpinEdit::SpinEdit(QWidget *parent)
     : QLineEdit(parent),
       m_up(makeButton(this, QStringLiteral("upButton"), Qt::UpArrow)),
-      m_down(makeButton(this, QStringLiteral("downButton"), Qt::DownArrow))
+      m_down(makeButton(this, QStringLiteral("downButton"), Qt::DownArrow)),
+      m_repeat(new Timer(this))
 {
     setTextMargins(0, 0, kButtonWidth, 0);
+    // Input methods offer their number mode, without grouping or other scripts.
+    setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // The repeat of a held button runs on the toolkit's timer, which keeps its
+    // times to the millisecond; a button's own repeat may come a few percent early.
+    m_repeat->setObjectName(QStringLiteral("repeatTimer"));
+    m_repeat->onTimer.connect(this, &SpinEdit::repeatStep);
+    for (QToolButton *button : {m_up, m_down}) {
+        connect(button, &QToolButton::pressed, this, [this] {
+            m_repeat->setInterval(kRepeatDelay);
+            m_repeat->setEnabled(true);
+        });
+        connect(button, &QToolButton::released, this, [this] { m_repeat->setEnabled(false); });
+    }
     connect(m_up, &QToolButton::clicked, this, [this] { guarded([this] { stepUp(); }); });
     connect(m_down, &QToolButton::clicked, this, [this] { guarded([this] { stepDown(); }); });
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!m_assigning)
             onChange.dispatch();
     });
+}
+
+// While the button is held down over it: one step, then every kRepeatInterval.
+// Moved off the button, the mouse pauses the steps until it comes back.
+void SpinEdit::repeatStep()
+{
+    m_repeat->setInterval(kRepeatInterval);
+    if (m_up->isDown())
+        stepUp();
+    else if (m_down->isDown())
+        stepDown();
 }
 
 void SpinEdit::assign(const QString &text)
@@ -107,9 +131,39 @@ bool SpinEdit::admits(QKeyEvent *event) const
     const QChar c = typed.front();
     if (c.unicode() < 0x20 || c.unicode() == 0x7F)
         return true;
-    if ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-')
-        return true;
-    return typed == QLocale().decimalPoint();
+    return admitsText(typed);
+}
+
+// Digits, signs and the locale's decimal separator; nothing else, not the
+// grouping separator nor digits of other scripts, which the conversion refuses.
+bool SpinEdit::admitsText(const QString &text)
+{
+    const QString separator = QLocale().decimalPoint();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-')
+            continue;
+        if (!separator.isEmpty() && QStringView(text).sliced(i).startsWith(separator)) {
+            i += separator.size() - 1;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+// An input method hands over its text without key events; what it commits is
+// admitted or refused as typing is.
+void SpinEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!admitsText(event->commitString())) {
+        beep();
+        QInputMethodEvent nothing(QString(), {});
+        QLineEdit::inputMethodEvent(&nothing);
+        event->accept();
+        return;
+    }
+    QLineEdit::inputMethodEvent(event);
 }
 
 void SpinEdit::keyPressEvent(QKeyEvent *event)

@@ -5,12 +5,14 @@
 //   disabled; assigning the text it already holds runs nothing.
 // - A step takes the number in the text (MinValue when it is none), adds or
 //   subtracts 1 and limits the result to MinValue..MaxValue. The buttons step
-//   on release and repeat while held (after 400 ms, then every 100 ms); so do the
-//   up and down arrow keys.
+//   on release and repeat while held (after 400 ms, then every 100 ms, on the
+//   toolkit's Timer "repeatTimer"); the up and down arrow keys step on each
+//   key press, the keyboard's own repeat included.
 // - Typing admits digits, "+", "-", the locale's decimal separator and control
 //   keys except Enter, and Ctrl shortcuts; any other character, and any character
-//   typed with Alt or Meta held, is refused with a beep. Pasted text is only cut
-//   to MaxLength.
+//   typed with Alt or Meta held, is refused with a beep; so is text an input
+//   method commits with any other character in it. Pasted text is only cut to
+//   MaxLength.
 // - When the focus moves on to another control of the window, a number outside
 //   MinValue..MaxValue becomes the nearer limit; not when the window loses the
 //   focus or a menu opens.
@@ -25,6 +27,8 @@
 class QToolButton;
 
 namespace toolkit {
+
+class Timer;
 
 class SpinEdit : public QLineEdit {
     Q_OBJECT
@@ -63,14 +67,18 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
     [[nodiscard]] bool admits(QKeyEvent *event) const;
+    [[nodiscard]] static bool admitsText(const QString &text);
     [[nodiscard]] int limited(long long value) const;
     [[nodiscard]] QRect textArea() const;
+    void repeatStep();
 
     QToolButton *m_up;
     QToolButton *m_down;
+    Timer *m_repeat;
     int m_minValue = 0;
     int m_maxValue = 100;
     bool m_assigning = false;

@@ -102,10 +102,11 @@ wm_running() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
-# An X server on a free display, and a window manager, which a user always has
+# An X server on a free display (its screen $screen_size, 1024x768x24 unless
+# set), and a window manager, which a user always has
 # and which turns Alt+F4 into a close request.
 start_x_session() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${screen_size:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     wait_until 20 "Xvfb to name its display" display_known
     DISPLAY=:$(head -n 1 "$work/display")
