@@ -135,6 +135,8 @@ private slots:
     void xlsxLibraryUnusable();
     void failedSaveLeavesTarget_data();
     void failedSaveLeavesTarget();
+    void errorTexts_data();
+    void errorTexts();
 
     void emergencySave();
 
@@ -445,6 +447,36 @@ void TestRecording::failedSaveLeavesTarget()
     if (failure == u"folder")
         QVERIFY(QFileInfo::exists(path + QStringLiteral("/inhalt")));
     QCOMPARE(strayFiles(dir.path(), expectedFiles), QStringList{});
+}
+
+void TestRecording::errorTexts_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("EMFILE") << EMFILE << "zu viele offene Dateien (EMFILE)";
+    QTest::newRow("ENFILE") << ENFILE << "zu viele offene Dateien im System (ENFILE)";
+    QTest::newRow("ENOSPC") << ENOSPC << "kein Platz mehr auf dem Datenträger (ENOSPC)";
+    QTest::newRow("EDQUOT") << EDQUOT << "Speicherkontingent erschöpft (EDQUOT)";
+    QTest::newRow("EFBIG") << EFBIG << "Datei zu groß (EFBIG)";
+    QTest::newRow("ENOENT") << ENOENT << "der Ordner ist nicht vorhanden (ENOENT)";
+    QTest::newRow("EISDIR") << EISDIR << "das Ziel ist ein Ordner (EISDIR)";
+    QTest::newRow("EACCES") << EACCES << "Zugriff verweigert (EACCES)";
+    QTest::newRow("EROFS") << EROFS << "der Datenträger ist schreibgeschützt (EROFS)";
+    QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << "der Name ist zu lang (ENAMETOOLONG)";
+    QTest::newRow("ELOOP") << ELOOP << "zu viele Ebenen symbolischer Verknüpfungen (ELOOP)";
+    QTest::newRow("EXDEV") << EXDEV << "Verknüpfung über Dateisysteme hinweg nicht möglich (EXDEV)";
+    QTest::newRow("EIO") << EIO << "Ein-/Ausgabefehler (EIO)";
+    QTest::newRow("ENOMEM") << ENOMEM << "nicht genügend Speicher (ENOMEM)";
+    QTest::newRow("unlisted number") << 4000 << "Systemfehler (errno 4000)";
+}
+
+// A failed save's cause in German with the errno's name, never the C
+// library's English text.
+void TestRecording::errorTexts()
+{
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    QCOMPARE(recording::describeError(error), text);
 }
 
 void TestRecording::emergencySave()

@@ -3,6 +3,8 @@
 // The trace lines, their buffer for a slow reader, and the non-blocking writes.
 #include "port/tracing_port.h"
 
+#include "os/error_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -139,7 +141,7 @@ void TracingPort::stop(int error)
     if (error == EPIPE)
         std::fprintf(m_errors, "velkan: Trace beendet, die Ausgabe hat keinen Leser mehr\n");
     else
-        std::fprintf(m_errors, "velkan: Trace beendet: %s\n", std::strerror(error));
+        std::fprintf(m_errors, "velkan: Trace beendet: %s\n", os::errorText(error).c_str());
     std::fflush(m_errors);
 }
 

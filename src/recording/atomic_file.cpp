@@ -2,12 +2,13 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "recording/atomic_file.h"
 
+#include "os/error_text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,30 +18,37 @@ namespace recording {
 
 QString describeError(int error)
 {
+    // A save's own words where they say more than the general text: ENOENT
+    // there means the folder is gone, EISDIR that a folder has the name.
+    const char *text = nullptr;
     switch (error) {
     case EACCES:
     case EPERM:
-        return QStringLiteral("Zugriff verweigert");
+        text = "Zugriff verweigert";
+        break;
     case ENOSPC:
-        return QStringLiteral("kein Platz mehr auf dem Datenträger");
+        text = "kein Platz mehr auf dem Datenträger";
+        break;
     case EDQUOT:
-        return QStringLiteral("Speicherkontingent erschöpft");
-    case EFBIG:
-        return QStringLiteral("Datei zu groß");
+        text = "Speicherkontingent erschöpft";
+        break;
     case EROFS:
-        return QStringLiteral("der Datenträger ist schreibgeschützt");
+        text = "der Datenträger ist schreibgeschützt";
+        break;
     case ENOENT:
     case ENOTDIR:
-        return QStringLiteral("der Ordner ist nicht vorhanden");
+        text = "der Ordner ist nicht vorhanden";
+        break;
     case EISDIR:
-        return QStringLiteral("das Ziel ist ein Ordner");
+        text = "das Ziel ist ein Ordner";
+        break;
     case ENAMETOOLONG:
-        return QStringLiteral("der Name ist zu lang");
-    case EIO:
-        return QStringLiteral("Ein-/Ausgabefehler");
+        text = "der Name ist zu lang";
+        break;
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        return QString::fromStdString(os::errorText(error));
     }
+    return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(text), QString::fromStdString(os::errorName(error)));
 }
 
 AtomicFile::AtomicFile(const QString &target) : m_target(target)
