@@ -13,6 +13,7 @@
 #include "port/status_lines.h"
 #include "port/tracing_port.h"
 #include "recording_port.h"
+#include "test_locale.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,6 +159,8 @@ class TestPort : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+
     void simulatedRegister_data();
     void simulatedRegister();
     void dispatchFollowsInstalledBackend();
@@ -189,6 +192,12 @@ private slots:
     void chooseDevice_data();
     void chooseDevice();
 };
+
+void TestPort::initTestCase()
+{
+    const QString problem = testLocaleProblem();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
 
 void TestPort::simulatedRegister_data()
 {

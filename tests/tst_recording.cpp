@@ -12,6 +12,7 @@
 #include "recording/sample_model.h"
 #include "recording/xlsx_library.h"
 #include "recording/xlsx_writer.h"
+#include "test_locale.h"
 
 #include <QDir>
 #include <QFile>
@@ -156,7 +157,12 @@ namespace {
 
 } // namespace
 
-void TestRecording::initTestCase() { m_xlsxLibraryAtStart = xlsxLibraryLoaded(); }
+void TestRecording::initTestCase()
+{
+    m_xlsxLibraryAtStart = xlsxLibraryLoaded();
+    const QString problem = testLocaleProblem();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
 
 void TestRecording::recorder_data()
 {

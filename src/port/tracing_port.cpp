@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -65,9 +66,15 @@ void TracingPort::print(const char *operation, int port, long long value)
         return;
     const std::chrono::duration<double> elapsed = Clock::now() - m_start;
     std::array<char, 96> line{};
-    const int length = std::snprintf(line.data(), line.size(), "%.6f %s %d %lld\n",
-                                     elapsed.count(), operation, port, value);
-    const auto size = std::min(static_cast<std::size_t>(std::max(length, 0)), line.size() - 1);
+    // The seconds with a point under any locale: printf's %f would take the
+    // locale's decimal comma, and a reader of the trace expects "0.068785".
+    char *const end = line.data() + line.size();
+    const auto seconds = std::to_chars(line.data(), end - 48, elapsed.count(), std::chars_format::fixed, 6);
+    char *next = seconds.ec == std::errc{} ? seconds.ptr : line.data();
+    const int length = std::snprintf(next, static_cast<std::size_t>(end - next), " %s %d %lld\n",
+                                     operation, port, value);
+    next += std::clamp(length, 0, static_cast<int>(end - next) - 1);
+    const auto size = static_cast<std::size_t>(next - line.data());
     makeRoom(size);
     m_waiting.append(line.data(), size);
     deliver();

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <locale.h>
 
 namespace recording {
 
@@ -44,6 +46,41 @@ private:
     lxw_workbook *m_workbook = nullptr;
 };
 
+// libxlsxwriter writes its numbers (cell values, column widths) with the C
+// library's printf, which takes the decimal separator from the locale: under
+// de_DE the sheet would hold "0,5", which no spreadsheet reads as a number.
+// While it lives, this thread formats numbers as the "C" locale does; the
+// rest of the program keeps the user's locale.
+class CNumbers {
+public:
+    CNumbers()
+    {
+        locale_t base = ::duplocale(::uselocale(locale_t(nullptr)));
+        if (!base)
+            return;
+        m_numbers = ::newlocale(LC_NUMERIC_MASK, "C", base);
+        if (!m_numbers) {
+            ::freelocale(base);
+            return;
+        }
+        m_previous = ::uselocale(m_numbers);
+    }
+    [[nodiscard]] bool inForce() const { return m_numbers != nullptr; }
+    CNumbers(const CNumbers &) = delete;
+    CNumbers &operator=(const CNumbers &) = delete;
+    ~CNumbers()
+    {
+        if (!m_numbers)
+            return;
+        ::uselocale(m_previous);
+        ::freelocale(m_numbers);
+    }
+
+private:
+    locale_t m_numbers = nullptr;
+    locale_t m_previous = nullptr;
+};
+
 [[noreturn]] void fail(const QString &path, const QString &cause)
 {
     throw SaveError(QStringLiteral("Die Aufzeichnung konnte nicht als „%1“ gespeichert werden: %2.")
@@ -67,6 +104,9 @@ void saveXlsx(const QString &path, std::span<const Sample> samples)
             fail(path, errno != 0 ? describeError(errno) : QString::fromUtf8(lib.strerror(result)));
     };
 
+    const CNumbers numbers;
+    if (!numbers.inForce())
+        fail(path, describeError(ENOMEM));
     AtomicFile file(path);
     file.closeDescriptor();
     Workbook workbook(lib, QFile::encodeName(file.temporaryPath()));
