@@ -24,9 +24,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QThread>
+
 #include <csignal>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using recording::Recorder;
 using recording::Sample;
@@ -105,6 +112,57 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
+// The descriptors the process has open.
+int openDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files).size()); }
+
+// A tmpfs of `size` mounted on a new folder while it lives; only root may mount one.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const char *size) : m_path(m_dir.filePath(QStringLiteral("klein")))
+    {
+        QDir().mkpath(m_path);
+        const QByteArray options = QByteArray("size=") + size;
+        if (::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", 0, options.constData()) == 0)
+            m_mounted = true;
+        else
+            m_error = errno;
+    }
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+    }
+    [[nodiscard]] bool mounted() const { return m_mounted; }
+    [[nodiscard]] QString whyNot() const
+    {
+        return QStringLiteral("mounting a tmpfs is not allowed here (%1); it needs root")
+            .arg(QString::fromLocal8Bit(std::strerror(m_error)));
+    }
+    [[nodiscard]] const QString &path() const { return m_path; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    bool m_mounted = false;
+    int m_error = 0;
+};
+
+// Saves by the suffix, as the input window does; the message of a failure, or empty.
+QString save(const QString &path, const std::vector<Sample> &samples)
+{
+    try {
+        if (path.endsWith(QStringLiteral(".csv")))
+            recording::saveCsv(path, samples);
+        else
+            recording::saveXlsx(path, samples);
+    } catch (const recording::SaveError &e) {
+        return e.message();
+    }
+    return {};
+}
+
 std::vector<Sample> manySamples(std::size_t count)
 {
     std::vector<Sample> samples;
@@ -136,6 +194,9 @@ private slots:
     void xlsxLibraryUnusable();
     void failedSaveLeavesTarget_data();
     void failedSaveLeavesTarget();
+    void failedSavesUnderFewDescriptors();
+    void xlsxTemporaryFilesBesideTarget_data();
+    void xlsxTemporaryFilesBesideTarget();
     void errorTexts_data();
     void errorTexts();
 
@@ -406,7 +467,7 @@ void TestRecording::failedSaveLeavesTarget_data()
         QTest::addRow("%s: folder missing", suffix) << suffix << "missing folder"
                                                     << "der Ordner ist nicht vorhanden";
         QTest::addRow("%s: target is a folder", suffix) << suffix << "folder" << "Ordner";
-        QTest::addRow("%s: disk full", suffix) << suffix << "full" << "Datei zu groß";
+        QTest::addRow("%s: disk full", suffix) << suffix << "full" << "Datei zu groß (EFBIG)";
     }
 }
 
@@ -432,6 +493,7 @@ void TestRecording::failedSaveLeavesTarget()
     }
 
     QString error;
+    const int descriptors = openDescriptors();
     {
         const std::vector<Sample> samples = manySamples(20'000);
         std::optional<FileSizeLimit> limit;
@@ -453,6 +515,104 @@ void TestRecording::failedSaveLeavesTarget()
     if (failure == u"folder")
         QVERIFY(QFileInfo::exists(path + QStringLiteral("/inhalt")));
     QCOMPARE(strayFiles(dir.path(), expectedFiles), QStringList{});
+    // Every descriptor of the save is closed again.
+    QCOMPARE(openDescriptors(), descriptors);
+}
+
+// A failed save closes all it opened: with 16 descriptors, as after
+// "ulimit -n 16", thirty saves that fail on a full disk leave room for a good
+// one and for the event loop of a new thread, whose wakeup pipe GLib cannot do
+// without (it aborts the program). Runs in a child process that has the low
+// limit; the parent mounts the small disk.
+void TestRecording::failedSavesUnderFewDescriptors()
+{
+    const QString full = qEnvironmentVariable("VELKAN_FEW_DESCRIPTORS");
+    if (!full.isEmpty()) {
+        const std::vector<Sample> samples = manySamples(20'000);
+        for (int i = 0; i < 30; ++i) {
+            const QString error = save(QDir(full).filePath(QStringLiteral("voll.xlsx")), samples);
+            QVERIFY2(error.contains(QStringLiteral("ENOSPC")), qPrintable(error));
+        }
+        QTemporaryDir dir;
+        const QString error = save(dir.filePath(QStringLiteral("gut.xlsx")), kSamples);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QThread thread;
+        thread.start();
+        QVERIFY(thread.isRunning());
+        thread.quit();
+        QVERIFY(thread.wait(10'000));
+        return;
+    }
+    const SmallFileSystem small("64k");
+    if (!small.mounted())
+        QSKIP(qPrintable(small.whyNot()));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELKAN_FEW_DESCRIPTORS"), small.path());
+    environment.insert(QStringLiteral("TMPDIR"), small.path());
+    child.setProcessEnvironment(environment);
+    child.setChildProcessModifier([] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 16;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("failedSavesUnderFewDescriptors")});
+    QVERIFY(child.waitForFinished(120'000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.right(3000).constData());
+}
+
+void TestRecording::xlsxTemporaryFilesBesideTarget_data()
+{
+    QTest::addColumn<bool>("targetOnSmallDisk");
+    QTest::addColumn<QString>("cause"); // empty: saved
+    QTest::newRow("TMPDIR full, the target's disk has room") << false << QString();
+    QTest::newRow("the target's disk full") << true << QStringLiteral("kein Platz mehr auf dem Datenträger (ENOSPC)");
+}
+
+// libxlsxwriter's own temporary files go beside the target, not to TMPDIR;
+// its "[ERROR]" lines reach standard error only through the save's message.
+void TestRecording::xlsxTemporaryFilesBesideTarget()
+{
+    QFETCH(bool, targetOnSmallDisk);
+    QFETCH(QString, cause);
+
+    const SmallFileSystem small("64k");
+    if (!small.mounted())
+        QSKIP(qPrintable(small.whyNot()));
+    QTemporaryDir roomy;
+    const QString folder = targetOnSmallDisk ? small.path() : roomy.path();
+    const QString path = QDir(folder).filePath(QStringLiteral("messung.xlsx"));
+    QTemporaryDir errorsDir;
+    const QByteArray savedTmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(small.path()));
+
+    const QString errorsPath = errorsDir.filePath(QStringLiteral("stderr"));
+    const int descriptors = openDescriptors();
+    QString error;
+    {
+        // Standard error to a file for the save, as a terminal would show it.
+        std::fflush(stderr);
+        const int savedStderr = ::dup(2);
+        const int errors = ::open(QFile::encodeName(errorsPath).constData(), O_WRONLY | O_CREAT, 0600);
+        ::dup2(errors, 2);
+        ::close(errors);
+        error = save(path, manySamples(20'000));
+        std::fflush(stderr);
+        ::dup2(savedStderr, 2);
+        ::close(savedStderr);
+    }
+    qputenv("TMPDIR", savedTmpdir);
+
+    QVERIFY2(error.contains(cause), qPrintable(error));
+    QCOMPARE(QFileInfo::exists(path), cause.isEmpty());
+    QCOMPARE(readAll(errorsPath), QByteArray());
+    QCOMPARE(strayFiles(small.path(), {}), QStringList{});
+    QCOMPARE(strayFiles(roomy.path(), cause.isEmpty() ? QStringList{QStringLiteral("messung.xlsx")} : QStringList{}),
+             QStringList{});
+    QCOMPARE(openDescriptors(), descriptors);
 }
 
 void TestRecording::errorTexts_data()
