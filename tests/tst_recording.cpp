@@ -30,6 +30,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -207,6 +208,9 @@ private slots:
     void errorTexts();
 
     void emergencySave();
+    void emergencyFolders_data();
+    void emergencyFolders();
+    void emergencyFallback();
 
 private:
     bool m_xlsxLibraryAtStart = false;
@@ -803,6 +807,80 @@ void TestRecording::emergencySave()
     }
     qputenv("XDG_DATA_HOME", savedXdg);
     qputenv("HOME", savedHome);
+}
+
+void TestRecording::emergencyFolders_data()
+{
+    QTest::addColumn<QString>("xdg");  // "-": unset
+    QTest::addColumn<QString>("home"); // "-": unset
+    QTest::addColumn<QStringList>("folders"); // "@": the test's folder, "~": the account's home
+
+    const QString account = QStringLiteral("~/.local/share/velkan");
+    const QString current = QDir::currentPath();
+    QTest::newRow("XDG_DATA_HOME and HOME") << "@/daten" << "@/heim"
+                                            << QStringList{"@/daten/velkan", "@/heim/.local/share/velkan", account, current};
+    QTest::newRow("relative XDG_DATA_HOME") << "daten" << "@/heim"
+                                            << QStringList{"@/heim/.local/share/velkan", account, current};
+    QTest::newRow("HOME unset: the account's home") << "-" << "-" << QStringList{account, current};
+    QTest::newRow("HOME empty") << "" << "" << QStringList{account, current};
+}
+
+// Where a recording goes without a user: never "/.local/share" for a
+// process without HOME, and at last the current folder.
+void TestRecording::emergencyFolders()
+{
+    QFETCH(QString, xdg);
+    QFETCH(QString, home);
+    QFETCH(QStringList, folders);
+
+    QTemporaryDir dir;
+    const passwd *account = ::getpwuid(::getuid());
+    QVERIFY(account);
+    for (QString &folder : folders) {
+        folder.replace(u'@', dir.path());
+        if (folder.startsWith(u'~'))
+            folder = QFile::decodeName(account->pw_dir) + folder.mid(1);
+        folder = QDir::cleanPath(folder);
+    }
+    const QByteArray savedXdg = qgetenv("XDG_DATA_HOME");
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto set = [&dir](const char *name, QString value) {
+        if (value == u"-")
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value.replace(u'@', dir.path())));
+    };
+    set("XDG_DATA_HOME", xdg);
+    set("HOME", home);
+    QStringList found = recording::emergencyFolders();
+    for (QString &folder : found)
+        folder = QDir::cleanPath(folder);
+    qputenv("XDG_DATA_HOME", savedXdg);
+    qputenv("HOME", savedHome);
+    folders.removeDuplicates();
+    QCOMPARE(found, folders);
+}
+
+// A folder that cannot be made (here: below a plain file, which holds even
+// for root) passes the recording on to the next one.
+void TestRecording::emergencyFallback()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("datei")), "kein Ordner");
+    const QByteArray savedXdg = qgetenv("XDG_DATA_HOME");
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("datei/daten"))));
+    qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("heim"))));
+    QString path;
+    try {
+        path = recording::saveEmergency(kSamples, QDateTime(QDate(2026, 12, 16), QTime(4, 5, 6)));
+    } catch (const recording::SaveError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    qputenv("XDG_DATA_HOME", savedXdg);
+    qputenv("HOME", savedHome);
+    QCOMPARE(path, dir.filePath(QStringLiteral("heim/.local/share/velkan/aufzeichnung-20261216-040506.csv")));
+    QCOMPARE(csvLines(path), QStringList{kHeader} + kRows);
 }
 
 QTEST_GUILESS_MAIN(TestRecording)
