@@ -21,7 +21,12 @@ test_packages=(
     valgrind
     python3-openpyxl
     qt6-gtk-platformtheme
+    locales
 )
+# The locales the writers' tests run under as well (tests/CMakeLists.txt):
+# German, the users' own, and Turkish, both with a decimal comma.
+# shellcheck disable=SC2034
+test_locales=(de_DE tr_TR)
 # The virtual PC of the tests labelled vm: QEMU's PC machine with its parallel
 # port, booted on the installed Debian kernel (its parport_pc and ppdev
 # modules) from a busybox initramfs built at test time; python3-parallel is the
@@ -52,6 +57,17 @@ ensure_packages() {
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
         apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# ensure_locales NAME...: generates NAME.UTF-8 for each NAME that is missing.
+ensure_locales() {
+    local name as_root=()
+    ((EUID == 0)) || as_root=(sudo)
+    for name in "$@"; do
+        locale -a 2>/dev/null | grep -qix "$name\.utf-\?8" && continue
+        echo "Generating the locale $name.UTF-8"
+        "${as_root[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8"
+    done
 }
 
 # build FOLDER [CMAKE_OPTION...]: configures and builds the tree in ROOT/FOLDER.

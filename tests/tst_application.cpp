@@ -13,6 +13,8 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -66,6 +68,8 @@ private slots:
     void shortageOfMemoryIsOneBox();
     void informationBox_data();
     void informationBox();
+    void errorBoxWrapsLongNames_data();
+    void errorBoxWrapsLongNames();
     void qtTextsAreGerman_data();
     void qtTextsAreGerman();
     void standardButtonsAreGerman();
@@ -215,6 +219,43 @@ void TestApplication::informationBox()
     QCOMPARE(box.text, shown);
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(box.buttons.size(), 1);
+}
+
+void TestApplication::errorBoxWrapsLongNames_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString name = QString(250, u'a') + QStringLiteral(".csv");
+    QTest::newRow("a name of 254 bytes")
+        << QStringLiteral("Die Aufzeichnung konnte nicht als „%1“ gespeichert werden: Zugriff verweigert (EACCES).")
+               .arg(name);
+    QTest::newRow("a long path of umlauts")
+        << QStringLiteral("Der Ordner „/%1/%1/%1“ lässt sich nicht anlegen.").arg(QString(60, u'ä'));
+}
+
+// A long name wraps inside the box, which keeps its usual width (half the
+// screen at most) instead of growing to the screen's; the words are kept.
+void TestApplication::errorBoxWrapsLongNames()
+{
+    QFETCH(QString, text);
+    int width = 0;
+    int screenWidth = 0;
+    QString shown;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || width != 0)
+            return;
+        width = box->width();
+        screenWidth = box->screen()->availableGeometry().width();
+        shown = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    reader.start(10);
+    toolkit::showError(QStringLiteral("velkan"), text);
+    QVERIFY(width > 0);
+    QVERIFY2(width <= std::min(screenWidth / 2, 500) + 60,
+             qPrintable(QStringLiteral("the box is %1 pixels wide on a screen of %2").arg(width).arg(screenWidth)));
+    QCOMPARE(shown.remove(QChar(0x200B)), text);
 }
 
 void TestApplication::qtTextsAreGerman_data()

@@ -4,7 +4,7 @@
 // decorator's lines, the ppdev backend's open failures and the choice at start.
 // None of it needs a parallel port: the ppdev cases use missing paths, /dev/null,
 // plain files and folders, which every Linux machine has.
-#include "port/error_text.h"
+#include "os/error_text.h"
 #include "port/port.h"
 #include "port/port_choice.h"
 #include "port/loopback_port.h"
@@ -13,6 +13,7 @@
 #include "port/status_lines.h"
 #include "port/tracing_port.h"
 #include "recording_port.h"
+#include "test_locale.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,6 +160,8 @@ class TestPort : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+
     void simulatedRegister_data();
     void simulatedRegister();
     void dispatchFollowsInstalledBackend();
@@ -192,6 +195,12 @@ private slots:
     void chooseDevice_data();
     void chooseDevice();
 };
+
+void TestPort::initTestCase()
+{
+    const QString problem = testLocaleProblem();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
 
 void TestPort::simulatedRegister_data()
 {
@@ -645,7 +654,7 @@ void TestPort::errorTexts_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("text");
     const auto row = [](int error, const char *text) {
-        QTest::newRow(qPrintable(QString::fromStdString(port::errorName(error))))
+        QTest::newRow(qPrintable(QString::fromStdString(os::errorName(error))))
             << error << QString::fromUtf8(text);
     };
     // Opening the device.
@@ -672,6 +681,20 @@ void TestPort::errorTexts_data()
     row(ENOMEM, "nicht genügend Speicher (ENOMEM)");
     row(EFAULT, "ungültige Adresse (EFAULT)");
     row(EIO, "Ein-/Ausgabefehler (EIO)");
+    // Saving a file and writing the trace.
+    row(ENOSPC, "kein Platz mehr auf dem Gerät (ENOSPC)");
+    row(EDQUOT, "Speicherkontingent überschritten (EDQUOT)");
+    row(EFBIG, "Datei zu groß (EFBIG)");
+    row(EEXIST, "Datei existiert bereits (EEXIST)");
+    row(EXDEV, "Verknüpfung über Dateisysteme hinweg nicht möglich (EXDEV)");
+    row(EMLINK, "zu viele Verknüpfungen (EMLINK)");
+    row(ENOTEMPTY, "Verzeichnis nicht leer (ENOTEMPTY)");
+    row(EBADF, "ungültiger Dateideskriptor (EBADF)");
+    row(EPIPE, "Gegenseite geschlossen (EPIPE)");
+    row(ESTALE, "veraltete Dateizugriffsnummer (ESTALE)");
+    row(ENOSYS, "Funktion nicht implementiert (ENOSYS)");
+    row(ENOTSUP, "Vorgang nicht unterstützt (ENOTSUP)");
+    row(ECONNRESET, "Verbindung von der Gegenseite zurückgesetzt (ECONNRESET)");
     // A number the table does not know still shows which one it was.
     QTest::newRow("unlisted number") << 4000 << "Systemfehler (errno 4000)";
 }
@@ -680,7 +703,7 @@ void TestPort::errorTexts()
 {
     QFETCH(int, error);
     QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(port::errorText(error)), text);
+    QCOMPARE(QString::fromStdString(os::errorText(error)), text);
 }
 
 void TestPort::chooseSimulated()

@@ -12,6 +12,7 @@
 #include "recording/sample_model.h"
 #include "recording/xlsx_library.h"
 #include "recording/xlsx_writer.h"
+#include "test_locale.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,9 +24,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QThread>
+
 #include <csignal>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using recording::Recorder;
 using recording::Sample;
@@ -104,6 +113,57 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
+// The descriptors the process has open.
+int openDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files).size()); }
+
+// A tmpfs of `size` mounted on a new folder while it lives; only root may mount one.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const char *size) : m_path(m_dir.filePath(QStringLiteral("klein")))
+    {
+        QDir().mkpath(m_path);
+        const QByteArray options = QByteArray("size=") + size;
+        if (::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", 0, options.constData()) == 0)
+            m_mounted = true;
+        else
+            m_error = errno;
+    }
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+    }
+    [[nodiscard]] bool mounted() const { return m_mounted; }
+    [[nodiscard]] QString whyNot() const
+    {
+        return QStringLiteral("mounting a tmpfs is not allowed here (%1); it needs root")
+            .arg(QString::fromLocal8Bit(std::strerror(m_error)));
+    }
+    [[nodiscard]] const QString &path() const { return m_path; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    bool m_mounted = false;
+    int m_error = 0;
+};
+
+// Saves by the suffix, as the input window does; the message of a failure, or empty.
+QString save(const QString &path, const std::vector<Sample> &samples)
+{
+    try {
+        if (path.endsWith(QStringLiteral(".csv")))
+            recording::saveCsv(path, samples);
+        else
+            recording::saveXlsx(path, samples);
+    } catch (const recording::SaveError &e) {
+        return e.message();
+    }
+    return {};
+}
+
 std::vector<Sample> manySamples(std::size_t count)
 {
     std::vector<Sample> samples;
@@ -135,8 +195,22 @@ private slots:
     void xlsxLibraryUnusable();
     void failedSaveLeavesTarget_data();
     void failedSaveLeavesTarget();
+    void failedSavesUnderFewDescriptors();
+    void xlsxTemporaryFilesBesideTarget_data();
+    void xlsxTemporaryFilesBesideTarget();
+    void saveThroughLink_data();
+    void saveThroughLink();
+    void replacedFileKeepsOwner_data();
+    void replacedFileKeepsOwner();
+    void longNames_data();
+    void longNames();
+    void errorTexts_data();
+    void errorTexts();
 
     void emergencySave();
+    void emergencyFolders_data();
+    void emergencyFolders();
+    void emergencyFallback();
 
 private:
     bool m_xlsxLibraryAtStart = false;
@@ -154,7 +228,12 @@ namespace {
 
 } // namespace
 
-void TestRecording::initTestCase() { m_xlsxLibraryAtStart = xlsxLibraryLoaded(); }
+void TestRecording::initTestCase()
+{
+    m_xlsxLibraryAtStart = xlsxLibraryLoaded();
+    const QString problem = testLocaleProblem();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
 
 void TestRecording::recorder_data()
 {
@@ -398,7 +477,10 @@ void TestRecording::failedSaveLeavesTarget_data()
         QTest::addRow("%s: folder missing", suffix) << suffix << "missing folder"
                                                     << "der Ordner ist nicht vorhanden";
         QTest::addRow("%s: target is a folder", suffix) << suffix << "folder" << "Ordner";
-        QTest::addRow("%s: disk full", suffix) << suffix << "full" << "Datei zu groß";
+        QTest::addRow("%s: disk full", suffix) << suffix << "full" << "Datei zu groß (EFBIG)";
+        QTest::addRow("%s: link to /dev/full", suffix) << suffix << "device link"
+                                                     << "das Ziel ist keine gewöhnliche Datei";
+        QTest::addRow("%s: a named pipe", suffix) << suffix << "pipe" << "das Ziel ist keine gewöhnliche Datei";
     }
 }
 
@@ -418,12 +500,18 @@ void TestRecording::failedSaveLeavesTarget()
         path = dir.filePath(QStringLiteral("fehlt/ziel.") + suffix);
     } else if (failure == u"folder") {
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("ziel.") + suffix + QStringLiteral("/inhalt")));
+    } else if (failure == u"device link") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
+        expectedFiles << QStringLiteral("ziel.") + suffix;
+    } else if (failure == u"pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else {
         writeFile(path, before);
         expectedFiles << QStringLiteral("ziel.") + suffix;
     }
 
     QString error;
+    const int descriptors = openDescriptors();
     {
         const std::vector<Sample> samples = manySamples(20'000);
         std::optional<FileSizeLimit> limit;
@@ -444,7 +532,246 @@ void TestRecording::failedSaveLeavesTarget()
         QCOMPARE(readAll(path), before);
     if (failure == u"folder")
         QVERIFY(QFileInfo::exists(path + QStringLiteral("/inhalt")));
+    if (failure == u"device link")
+        QCOMPARE(QFileInfo(path).symLinkTarget(), QStringLiteral("/dev/full"));
+    if (failure == u"pipe")
+        QVERIFY(QFileInfo(path).isFile() == false && QFileInfo::exists(path));
     QCOMPARE(strayFiles(dir.path(), expectedFiles), QStringList{});
+    // Every descriptor of the save is closed again.
+    QCOMPARE(openDescriptors(), descriptors);
+}
+
+// A failed save closes all it opened: with 16 descriptors, as after
+// "ulimit -n 16", thirty saves that fail on a full disk leave room for a good
+// one and for the event loop of a new thread, whose wakeup pipe GLib cannot do
+// without (it aborts the program). Runs in a child process that has the low
+// limit; the parent mounts the small disk.
+void TestRecording::failedSavesUnderFewDescriptors()
+{
+    const QString full = qEnvironmentVariable("VELKAN_FEW_DESCRIPTORS");
+    if (!full.isEmpty()) {
+        const std::vector<Sample> samples = manySamples(20'000);
+        for (int i = 0; i < 30; ++i) {
+            const QString error = save(QDir(full).filePath(QStringLiteral("voll.xlsx")), samples);
+            QVERIFY2(error.contains(QStringLiteral("ENOSPC")), qPrintable(error));
+        }
+        QTemporaryDir dir;
+        const QString error = save(dir.filePath(QStringLiteral("gut.xlsx")), kSamples);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QThread thread;
+        thread.start();
+        QVERIFY(thread.isRunning());
+        thread.quit();
+        QVERIFY(thread.wait(10'000));
+        return;
+    }
+    const SmallFileSystem small("64k");
+    if (!small.mounted())
+        QSKIP(qPrintable(small.whyNot()));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELKAN_FEW_DESCRIPTORS"), small.path());
+    environment.insert(QStringLiteral("TMPDIR"), small.path());
+    child.setProcessEnvironment(environment);
+    child.setChildProcessModifier([] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 16;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("failedSavesUnderFewDescriptors")});
+    QVERIFY(child.waitForFinished(120'000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.right(3000).constData());
+}
+
+void TestRecording::xlsxTemporaryFilesBesideTarget_data()
+{
+    QTest::addColumn<bool>("targetOnSmallDisk");
+    QTest::addColumn<QString>("cause"); // empty: saved
+    QTest::newRow("TMPDIR full, the target's disk has room") << false << QString();
+    QTest::newRow("the target's disk full") << true << QStringLiteral("kein Platz mehr auf dem Datenträger (ENOSPC)");
+}
+
+// libxlsxwriter's own temporary files go beside the target, not to TMPDIR;
+// its "[ERROR]" lines reach standard error only through the save's message.
+void TestRecording::xlsxTemporaryFilesBesideTarget()
+{
+    QFETCH(bool, targetOnSmallDisk);
+    QFETCH(QString, cause);
+
+    const SmallFileSystem small("64k");
+    if (!small.mounted())
+        QSKIP(qPrintable(small.whyNot()));
+    QTemporaryDir roomy;
+    const QString folder = targetOnSmallDisk ? small.path() : roomy.path();
+    const QString path = QDir(folder).filePath(QStringLiteral("messung.xlsx"));
+    QTemporaryDir errorsDir;
+    const QByteArray savedTmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(small.path()));
+
+    const QString errorsPath = errorsDir.filePath(QStringLiteral("stderr"));
+    const int descriptors = openDescriptors();
+    QString error;
+    {
+        // Standard error to a file for the save, as a terminal would show it.
+        std::fflush(stderr);
+        const int savedStderr = ::dup(2);
+        const int errors = ::open(QFile::encodeName(errorsPath).constData(), O_WRONLY | O_CREAT, 0600);
+        ::dup2(errors, 2);
+        ::close(errors);
+        error = save(path, manySamples(20'000));
+        std::fflush(stderr);
+        ::dup2(savedStderr, 2);
+        ::close(savedStderr);
+    }
+    qputenv("TMPDIR", savedTmpdir);
+
+    QVERIFY2(error.contains(cause), qPrintable(error));
+    QCOMPARE(QFileInfo::exists(path), cause.isEmpty());
+    QCOMPARE(readAll(errorsPath), QByteArray());
+    QCOMPARE(strayFiles(small.path(), {}), QStringList{});
+    QCOMPARE(strayFiles(roomy.path(), cause.isEmpty() ? QStringList{QStringLiteral("messung.xlsx")} : QStringList{}),
+             QStringList{});
+    QCOMPARE(openDescriptors(), descriptors);
+}
+
+void TestRecording::saveThroughLink_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("link");   // where the link points
+    QTest::addColumn<bool>("existing"); // the file it points to is there
+
+    QTest::newRow("csv: relative link, appended") << "csv" << "echt/daten.csv" << true;
+    QTest::newRow("csv: absolute link, appended") << "csv" << "@/echt/daten.csv" << true;
+    QTest::newRow("csv: dangling link, file made") << "csv" << "echt/daten.csv" << false;
+    QTest::newRow("csv: link to a link") << "csv" << "zwischen.csv" << true;
+    QTest::newRow("xlsx: relative link, replaced") << "xlsx" << "echt/daten.xlsx" << true;
+    QTest::newRow("xlsx: dangling link, file made") << "xlsx" << "echt/daten.xlsx" << false;
+    QTest::newRow("xlsx: link to a link") << "xlsx" << "zwischen.xlsx" << true;
+}
+
+// Saving through a symbolic link writes the file it points to, as editors do,
+// and leaves the link a link.
+void TestRecording::saveThroughLink()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, link);
+    QFETCH(bool, existing);
+
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("echt")));
+    const QString real = dir.filePath(QStringLiteral("echt/daten.") + suffix);
+    const QByteArray before = "\xEF\xBB\xBF" + QByteArray(kHeader) + "\r\n" + "1;0;08:00:00,000;127;1;1;1;1;1\r\n";
+    if (existing)
+        writeFile(real, suffix == u"csv" ? before : QByteArray("an old workbook"));
+    if (link.startsWith(u"zwischen"))
+        QVERIFY(QFile::link(QStringLiteral("echt/daten.") + suffix, dir.filePath(link)));
+    if (link.startsWith(u'@'))
+        link = dir.path() + link.mid(1);
+    const QString path = dir.filePath(QStringLiteral("verweis.") + suffix);
+    QVERIFY(QFile::link(link, path));
+
+    const QString error = save(path, kSamples);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(QFileInfo(path).isSymLink());
+    if (suffix == u"csv")
+        QCOMPARE(csvLines(real), QStringList{kHeader} + (existing ? QStringList{"1;0;08:00:00,000;127;1;1;1;1;1"}
+                                                                   : QStringList{}) + kRows);
+    else
+        QVERIFY(readAll(real).startsWith("PK"));
+    QCOMPARE(strayFiles(dir.filePath(QStringLiteral("echt")), {QStringLiteral("daten.") + suffix}), QStringList{});
+}
+
+void TestRecording::replacedFileKeepsOwner_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("csv, appended") << "csv";
+    QTest::newRow("xlsx, replaced") << "xlsx";
+}
+
+// As root, a save would otherwise give the file to root.
+void TestRecording::replacedFileKeepsOwner()
+{
+    QFETCH(QString, suffix);
+    if (::geteuid() != 0)
+        QSKIP("only root can give a file to another owner to see whether a save keeps it");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fremd.") + suffix);
+    writeFile(path, suffix == u"csv" ? "\xEF\xBB\xBF" + QByteArray(kHeader) + "\r\n" : QByteArray("old"));
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(::chown(name.constData(), 4321, 4322), 0);
+    QCOMPARE(::chmod(name.constData(), 0640), 0);
+
+    const QString error = save(path, kSamples);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    struct stat status {};
+    QCOMPARE(::stat(name.constData(), &status), 0);
+    QCOMPARE(status.st_uid, uid_t(4321));
+    QCOMPARE(status.st_gid, gid_t(4322));
+    QCOMPARE(status.st_mode & 07777, mode_t(0640));
+}
+
+void TestRecording::longNames_data()
+{
+    QTest::addColumn<QString>("name");
+    const auto fill = [](const QString &unit, int unitBytes, const QString &suffix) {
+        QString name;
+        while (QFile::encodeName(name + suffix).size() + unitBytes <= 255)
+            name += unit;
+        while (QFile::encodeName(name + suffix).size() < 255)
+            name += u'x';
+        return name + suffix;
+    };
+    QTest::newRow("csv, 255 bytes") << fill(QStringLiteral("a"), 1, QStringLiteral(".csv"));
+    QTest::newRow("xlsx, 255 bytes") << fill(QStringLiteral("a"), 1, QStringLiteral(".xlsx"));
+    QTest::newRow("csv, 255 bytes of umlauts") << fill(QStringLiteral("ä"), 2, QStringLiteral(".csv"));
+    QTest::newRow("xlsx, 241 bytes") << QString(236, u'b') + QStringLiteral(".xlsx");
+}
+
+// A name as long as the file system allows is saved: the temporary name
+// beside it is short.
+void TestRecording::longNames()
+{
+    QFETCH(QString, name);
+    QCOMPARE(QFile::encodeName(name).size() <= 255, true);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const QString error = save(path, kSamples);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(QFileInfo(path).size() > 0);
+    QCOMPARE(strayFiles(dir.path(), {name}), QStringList{});
+}
+
+void TestRecording::errorTexts_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("EMFILE") << EMFILE << "zu viele offene Dateien (EMFILE)";
+    QTest::newRow("ENFILE") << ENFILE << "zu viele offene Dateien im System (ENFILE)";
+    QTest::newRow("ENOSPC") << ENOSPC << "kein Platz mehr auf dem Datenträger (ENOSPC)";
+    QTest::newRow("EDQUOT") << EDQUOT << "Speicherkontingent erschöpft (EDQUOT)";
+    QTest::newRow("EFBIG") << EFBIG << "Datei zu groß (EFBIG)";
+    QTest::newRow("ENOENT") << ENOENT << "der Ordner ist nicht vorhanden (ENOENT)";
+    QTest::newRow("EISDIR") << EISDIR << "das Ziel ist ein Ordner (EISDIR)";
+    QTest::newRow("EACCES") << EACCES << "Zugriff verweigert (EACCES)";
+    QTest::newRow("EROFS") << EROFS << "der Datenträger ist schreibgeschützt (EROFS)";
+    QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << "der Name ist zu lang (ENAMETOOLONG)";
+    QTest::newRow("ELOOP") << ELOOP << "zu viele Ebenen symbolischer Verknüpfungen (ELOOP)";
+    QTest::newRow("EXDEV") << EXDEV << "Verknüpfung über Dateisysteme hinweg nicht möglich (EXDEV)";
+    QTest::newRow("EIO") << EIO << "Ein-/Ausgabefehler (EIO)";
+    QTest::newRow("ENOMEM") << ENOMEM << "nicht genügend Speicher (ENOMEM)";
+    QTest::newRow("unlisted number") << 4000 << "Systemfehler (errno 4000)";
+}
+
+// A failed save's cause in German with the errno's name, never the C
+// library's English text.
+void TestRecording::errorTexts()
+{
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    QCOMPARE(recording::describeError(error), text);
 }
 
 void TestRecording::emergencySave()
@@ -480,6 +807,80 @@ void TestRecording::emergencySave()
     }
     qputenv("XDG_DATA_HOME", savedXdg);
     qputenv("HOME", savedHome);
+}
+
+void TestRecording::emergencyFolders_data()
+{
+    QTest::addColumn<QString>("xdg");  // "-": unset
+    QTest::addColumn<QString>("home"); // "-": unset
+    QTest::addColumn<QStringList>("folders"); // "@": the test's folder, "~": the account's home
+
+    const QString account = QStringLiteral("~/.local/share/velkan");
+    const QString current = QDir::currentPath();
+    QTest::newRow("XDG_DATA_HOME and HOME") << "@/daten" << "@/heim"
+                                            << QStringList{"@/daten/velkan", "@/heim/.local/share/velkan", account, current};
+    QTest::newRow("relative XDG_DATA_HOME") << "daten" << "@/heim"
+                                            << QStringList{"@/heim/.local/share/velkan", account, current};
+    QTest::newRow("HOME unset: the account's home") << "-" << "-" << QStringList{account, current};
+    QTest::newRow("HOME empty") << "" << "" << QStringList{account, current};
+}
+
+// Where a recording goes without a user: never "/.local/share" for a
+// process without HOME, and at last the current folder.
+void TestRecording::emergencyFolders()
+{
+    QFETCH(QString, xdg);
+    QFETCH(QString, home);
+    QFETCH(QStringList, folders);
+
+    QTemporaryDir dir;
+    const passwd *account = ::getpwuid(::getuid());
+    QVERIFY(account);
+    for (QString &folder : folders) {
+        folder.replace(u'@', dir.path());
+        if (folder.startsWith(u'~'))
+            folder = QFile::decodeName(account->pw_dir) + folder.mid(1);
+        folder = QDir::cleanPath(folder);
+    }
+    const QByteArray savedXdg = qgetenv("XDG_DATA_HOME");
+    const QByteArray savedHome = qgetenv("HOME");
+    const auto set = [&dir](const char *name, QString value) {
+        if (value == u"-")
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value.replace(u'@', dir.path())));
+    };
+    set("XDG_DATA_HOME", xdg);
+    set("HOME", home);
+    QStringList found = recording::emergencyFolders();
+    for (QString &folder : found)
+        folder = QDir::cleanPath(folder);
+    qputenv("XDG_DATA_HOME", savedXdg);
+    qputenv("HOME", savedHome);
+    folders.removeDuplicates();
+    QCOMPARE(found, folders);
+}
+
+// A folder that cannot be made (here: below a plain file, which holds even
+// for root) passes the recording on to the next one.
+void TestRecording::emergencyFallback()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("datei")), "kein Ordner");
+    const QByteArray savedXdg = qgetenv("XDG_DATA_HOME");
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("datei/daten"))));
+    qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("heim"))));
+    QString path;
+    try {
+        path = recording::saveEmergency(kSamples, QDateTime(QDate(2026, 12, 16), QTime(4, 5, 6)));
+    } catch (const recording::SaveError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    qputenv("XDG_DATA_HOME", savedXdg);
+    qputenv("HOME", savedHome);
+    QCOMPARE(path, dir.filePath(QStringLiteral("heim/.local/share/velkan/aufzeichnung-20261216-040506.csv")));
+    QCOMPARE(csvLines(path), QStringList{kHeader} + kRows);
 }
 
 QTEST_GUILESS_MAIN(TestRecording)

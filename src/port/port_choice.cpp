@@ -3,7 +3,7 @@
 // The choice of the port backend at start, and the German line that reports it.
 #include "port/port_choice.h"
 
-#include "port/error_text.h"
+#include "os/error_text.h"
 #include "port/loopback_port.h"
 #include "port/ppdev_port.h"
 #include "port/simulated_port.h"
@@ -34,7 +34,7 @@ std::string reason(const PpdevPort::OpenResult &result)
     case OpenFailure::None:
         break;
     }
-    return errorText(result.error);
+    return os::errorText(result.error);
 }
 
 // parportN entries of the device folder, in number order.

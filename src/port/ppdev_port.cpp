@@ -4,7 +4,7 @@
 // reads and writes, and what each errno means to the user.
 #include "port/ppdev_port.h"
 
-#include "port/error_text.h"
+#include "os/error_text.h"
 #include "port/status_lines.h"
 
 #include <cerrno>
@@ -146,8 +146,8 @@ void PpdevPort::fail(const char *operation, int error) const
     // The faults a port meets while in use, in the tool's language; a port
     // that vanishes while in use (unplugged) answers ENODEV or ENXIO.
     const std::string cause = error == ENODEV || error == ENXIO
-                                  ? "Gerät nicht mehr vorhanden (" + errorName(error) + ")"
-                                  : errorText(error);
+                                  ? "Gerät nicht mehr vorhanden (" + os::errorName(error) + ")"
+                                  : os::errorText(error);
     throw PortError(m_path + ": " + operation + " fehlgeschlagen: " + cause);
 }
 

@@ -3,9 +3,12 @@
 // The trace lines, their buffer for a slow reader, and the non-blocking writes.
 #include "port/tracing_port.h"
 
+#include "os/error_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -133,9 +136,15 @@ void TracingPort::print(const char *operation, int port, long long value)
         return;
     const std::chrono::duration<double> elapsed = Clock::now() - m_start;
     std::array<char, 96> line{};
-    const int length = std::snprintf(line.data(), line.size(), "%.6f %s %d %lld\n",
-                                     elapsed.count(), operation, port, value);
-    const auto size = std::min(static_cast<std::size_t>(std::max(length, 0)), line.size() - 1);
+    // The seconds with a point under any locale: printf's %f would take the
+    // locale's decimal comma, and a reader of the trace expects "0.068785".
+    char *const end = line.data() + line.size();
+    const auto seconds = std::to_chars(line.data(), end - 48, elapsed.count(), std::chars_format::fixed, 6);
+    char *next = seconds.ec == std::errc{} ? seconds.ptr : line.data();
+    const int length = std::snprintf(next, static_cast<std::size_t>(end - next), " %s %d %lld\n",
+                                     operation, port, value);
+    next += std::clamp(length, 0, static_cast<int>(end - next) - 1);
+    const auto size = static_cast<std::size_t>(next - line.data());
     makeRoom(size);
     m_waiting.append(line.data(), size);
     deliver();
@@ -209,7 +218,7 @@ void TracingPort::stop(int error)
     if (error == EPIPE)
         std::fprintf(m_errors, "velkan: Trace beendet, die Ausgabe hat keinen Leser mehr\n");
     else
-        std::fprintf(m_errors, "velkan: Trace beendet: %s\n", std::strerror(error));
+        std::fprintf(m_errors, "velkan: Trace beendet: %s\n", os::errorText(error).c_str());
     std::fflush(m_errors);
 }
 

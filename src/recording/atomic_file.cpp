@@ -2,10 +2,14 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "recording/atomic_file.h"
 
+#include "os/error_text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <array>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -17,39 +21,88 @@ namespace recording {
 
 QString describeError(int error)
 {
+    // A save's own words where they say more than the general text: ENOENT
+    // there means the folder is gone, EISDIR that a folder has the name.
+    const char *text = nullptr;
     switch (error) {
     case EACCES:
     case EPERM:
-        return QStringLiteral("Zugriff verweigert");
+        text = "Zugriff verweigert";
+        break;
     case ENOSPC:
-        return QStringLiteral("kein Platz mehr auf dem Datenträger");
+        text = "kein Platz mehr auf dem Datenträger";
+        break;
     case EDQUOT:
-        return QStringLiteral("Speicherkontingent erschöpft");
-    case EFBIG:
-        return QStringLiteral("Datei zu groß");
+        text = "Speicherkontingent erschöpft";
+        break;
     case EROFS:
-        return QStringLiteral("der Datenträger ist schreibgeschützt");
+        text = "der Datenträger ist schreibgeschützt";
+        break;
     case ENOENT:
     case ENOTDIR:
-        return QStringLiteral("der Ordner ist nicht vorhanden");
+        text = "der Ordner ist nicht vorhanden";
+        break;
     case EISDIR:
-        return QStringLiteral("das Ziel ist ein Ordner");
+        text = "das Ziel ist ein Ordner";
+        break;
     case ENAMETOOLONG:
-        return QStringLiteral("der Name ist zu lang");
-    case EIO:
-        return QStringLiteral("Ein-/Ausgabefehler");
+        text = "der Name ist zu lang";
+        break;
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        return QString::fromStdString(os::errorText(error));
     }
+    return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(text), QString::fromStdString(os::errorName(error)));
 }
 
-AtomicFile::AtomicFile(const QString &target) : m_target(target)
+namespace {
+
+// The file a save through `path` lands in: where a symbolic link points,
+// followed link by link (a relative one from the link's own folder), also
+// when the last one points to a file not made yet. Saving replaces the file
+// by a rename, which would otherwise put a plain file in place of the link
+// and leave the file it points to unchanged.
+[[nodiscard]] QString followLinks(const QString &path, int &error)
 {
-    const QFileInfo info(target);
-    // A hidden name in the target's folder, so the rename stays on one file system.
+    QString current = path;
+    for (int links = 0; links < 40; ++links) {
+        const QByteArray name = QFile::encodeName(current);
+        struct stat status {};
+        if (::lstat(name.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return current;
+        std::array<char, PATH_MAX> target{};
+        const ssize_t length = ::readlink(name.constData(), target.data(), target.size());
+        if (length < 0 || std::size_t(length) >= target.size()) {
+            error = length < 0 ? errno : ENAMETOOLONG;
+            return {};
+        }
+        const QString next = QFile::decodeName(QByteArray(target.data(), length));
+        current = QDir::isAbsolutePath(next) ? next : QFileInfo(current).dir().filePath(next);
+    }
+    error = ELOOP;
+    return {};
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(const QString &target) : m_shown(target)
+{
+    int error = 0;
+    m_target = followLinks(target, error);
+    if (m_target.isEmpty())
+        fail(error);
+    // Only a regular file is replaced: a device (a link to /dev/full), a pipe
+    // or a socket would lose its kind and what it stands for.
+    struct stat existing {};
+    if (::stat(QFile::encodeName(m_target).constData(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (S_ISDIR(existing.st_mode))
+            fail(EISDIR);
+        throw SaveError(message(QStringLiteral("das Ziel ist keine gewöhnliche Datei")));
+    }
+    const QFileInfo info(m_target);
+    // A short hidden name in the target's folder, so that the rename stays on
+    // one file system and a target name of up to 255 bytes still fits.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral(".%1.%2.tmp")
-                                 .arg(info.fileName())
+        const QString name = QStringLiteral(".velkan-%1.tmp")
                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         m_temporary = info.dir().filePath(name);
         // 0666 less the umask, as for any new file.
@@ -105,11 +158,18 @@ bool AtomicFile::commit(Existing existingTarget)
         if (m_fd < 0)
             fail(errno);
     }
-    // A replaced file keeps its permissions.
+    // A replaced file keeps its owner and group where the process may give
+    // them (root, or a member of the group), then its permissions, which a
+    // change of owner would clear of the set-ID bits.
     struct stat existing {};
-    if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-        ::fchmod(m_fd, existing.st_mode & 07777) != 0)
-        fail(errno);
+    if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        // Where neither is allowed, the file is the user's own, as any new one.
+        if (::fchown(m_fd, existing.st_uid, existing.st_gid) != 0 &&
+            ::fchown(m_fd, uid_t(-1), existing.st_gid) != 0)
+            errno = 0;
+        if (::fchmod(m_fd, existing.st_mode & 07777) != 0)
+            fail(errno);
+    }
     if (::fsync(m_fd) != 0)
         fail(errno);
     const int fd = m_fd;
@@ -135,10 +195,12 @@ bool AtomicFile::commit(Existing existingTarget)
     return true;
 }
 
-void AtomicFile::fail(int error) const
+QString AtomicFile::message(const QString &cause) const
 {
-    throw SaveError(QStringLiteral("Die Aufzeichnung konnte nicht als „%1“ gespeichert werden: %2.")
-                        .arg(QFileInfo(m_target).fileName(), describeError(error)));
+    return QStringLiteral("Die Aufzeichnung konnte nicht als „%1“ gespeichert werden: %2.")
+        .arg(QFileInfo(m_shown).fileName(), cause);
 }
+
+void AtomicFile::fail(int error) const { throw SaveError(message(describeError(error))); }
 
 } // namespace recording

@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // Writing a file so that nothing is lost: everything goes to a temporary file
 // beside the target, which is renamed into place only once it is complete and
-// on the disk. Until then, and after any failure, the target is untouched.
+// on the disk. Until then, and after any failure, the target is untouched. A
+// symbolic link is saved through to the file it points to; a target that is
+// not a regular file (a device, a pipe) is refused.
 #pragma once
 
 #include <QByteArray>
@@ -23,7 +25,8 @@ public:
 
 class AtomicFile {
 public:
-    // Creates the temporary file beside `target`; throws SaveError.
+    // Creates the temporary file beside `target` (beside the file it points
+    // to, for a link); throws SaveError.
     explicit AtomicFile(const QString &target);
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
@@ -38,15 +41,18 @@ public:
     // file by its name.
     void closeDescriptor();
     enum class Existing { Replace, Keep };
-    // Puts the file on the disk with the target's permissions (or those of a
-    // new file) and renames it into place; throws SaveError. With Keep, an
+    // Puts the file on the disk with the target's owner, group and
+    // permissions (or those of a new file) and renames it into place; throws
+    // SaveError. With Keep, an
     // existing target (even one made meanwhile by another program) is left
     // alone and the commit returns false.
     bool commit(Existing existing = Existing::Replace);
 
 private:
+    [[nodiscard]] QString message(const QString &cause) const;
     [[noreturn]] void fail(int error) const;
 
+    QString m_shown; // the name the user chose, for the messages
     QString m_target;
     QString m_temporary;
     int m_fd = -1;

@@ -6,30 +6,71 @@
 #include "recording/csv_writer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace recording {
 
-QString emergencyFolder()
+namespace {
+
+// The home folder as the password database has it, for a process without HOME.
+QString accountHome()
 {
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return QDir(base).filePath(QStringLiteral("velkan"));
+    const passwd *account = ::getpwuid(::getuid());
+    return account && account->pw_dir && *account->pw_dir ? QFile::decodeName(account->pw_dir) : QString();
+}
+
+QString dataFolder(const QString &home)
+{
+    return QDir(home).filePath(QStringLiteral(".local/share/velkan"));
+}
+
+} // namespace
+
+QStringList emergencyFolders()
+{
+    QStringList folders;
+    const auto add = [&folders](const QString &folder) {
+        if (!folder.isEmpty() && !folders.contains(folder))
+            folders << folder;
+    };
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    if (QDir::isAbsolutePath(xdg))
+        add(QDir(xdg).filePath(QStringLiteral("velkan")));
+    const QString home = qEnvironmentVariable("HOME");
+    if (QDir::isAbsolutePath(home))
+        add(dataFolder(home));
+    const QString account = accountHome();
+    if (QDir::isAbsolutePath(account))
+        add(dataFolder(account));
+    add(QDir::currentPath());
+    return folders;
 }
 
 QString saveEmergency(std::span<const Sample> samples, const QDateTime &now)
 {
-    const QDir folder(emergencyFolder());
-    if (!folder.mkpath(QStringLiteral(".")))
-        throw SaveError(QStringLiteral("Der Ordner „%1“ lässt sich nicht anlegen.").arg(folder.path()));
     const QString stem = QStringLiteral("aufzeichnung-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    // Two instances ending at the same second each get a file of their own.
-    QString path = folder.filePath(stem + QStringLiteral(".csv"));
-    for (int n = 2; saveCsv(path, samples, CsvTarget::NewOnly) == CsvSave::Exists; ++n)
-        path = folder.filePath(QStringLiteral("%1-%2.csv").arg(stem).arg(n));
-    return path;
+    QStringList failures;
+    for (const QString &folderPath : emergencyFolders()) {
+        const QDir folder(folderPath);
+        if (!folder.mkpath(QStringLiteral("."))) {
+            failures << QStringLiteral("Der Ordner „%1“ lässt sich nicht anlegen.").arg(folderPath);
+            continue;
+        }
+        try {
+            // Two instances ending at the same second each get a file of their own.
+            QString path = folder.filePath(stem + QStringLiteral(".csv"));
+            for (int n = 2; saveCsv(path, samples, CsvTarget::NewOnly) == CsvSave::Exists; ++n)
+                path = folder.filePath(QStringLiteral("%1-%2.csv").arg(stem).arg(n));
+            return path;
+        } catch (const SaveError &error) {
+            failures << QStringLiteral("%1: %2").arg(folderPath, error.message());
+        }
+    }
+    throw SaveError(failures.join(u' '));
 }
 
 } // namespace recording

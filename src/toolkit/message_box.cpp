@@ -31,11 +31,32 @@ void widenForCaption(QMessageBox &box)
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
+// A box wraps its text at spaces only, and grows up to the screen's width for
+// a longer word (a file name of 255 bytes, a path) before it breaks it
+// anywhere. A zero-width space every few characters of such a word lets it
+// wrap at the box's usual width instead.
+QString breakable(const QString &text)
+{
+    constexpr qsizetype kLongWord = 40;
+    constexpr qsizetype kPiece = 20;
+    QString out;
+    out.reserve(text.size() + text.size() / kPiece);
+    qsizetype word = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        word = c.isSpace() ? 0 : word + 1;
+        out += c;
+        // Never inside a surrogate pair or before a combining mark.
+        const bool joined = i + 1 < text.size() && (c.isHighSurrogate() || text[i + 1].isMark());
+        if (word >= kLongWord && word % kPiece == 0 && !joined && i + 1 < text.size() && !text[i + 1].isSpace())
+            out += QChar(0x200B);
+    }
+    return out;
 }
 
 void show(QMessageBox::Icon icon, const QString &caption, const QString &text)
 {
-    QString lines = text;
+    QString lines = breakable(text);
     lines.replace(u'\r', u'\n');
     QMessageBox box(icon, caption, lines, QMessageBox::Ok);
     switch (icon) {

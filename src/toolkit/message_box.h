@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The modal message boxes: information (the tool's messages), warning (at
-// start, a port that cannot be used) and error (the default exception handler). In their texts a single carriage return breaks the line.
+// start, a port that cannot be used) and error (the default exception handler). In their texts a single carriage return breaks the line; a long word (a file name) wraps
+// within the box's usual width.
 #pragma once
 
 #include <QString>

@@ -3,7 +3,7 @@
 // The recording port backend of the tests.
 #include "recording_port.h"
 
-#include "port/error_text.h"
+#include "os/error_text.h"
 
 #include <cerrno>
 
@@ -11,7 +11,7 @@ void RecordingPort::out(int port, std::int32_t value)
 {
     if (m_failWrites) {
         ++m_failed;
-        throw port::PortError("/dev/parport0: Schreiben fehlgeschlagen: " + port::errorText(EIO));
+        throw port::PortError("/dev/parport0: Schreiben fehlgeschlagen: " + os::errorText(EIO));
     }
     m_calls.append({Operation::Out, port, value});
     m_register = static_cast<std::uint8_t>(value & 0xFF);
@@ -23,7 +23,7 @@ std::uint8_t RecordingPort::in(int port)
 {
     if (m_failReads) {
         ++m_failed;
-        throw port::PortError("/dev/parport0: Lesen fehlgeschlagen: " + port::errorText(EIO));
+        throw port::PortError("/dev/parport0: Lesen fehlgeschlagen: " + os::errorText(EIO));
     }
     const std::uint8_t byte = port == 889 ? m_status : m_register;
     m_calls.append({Operation::In, port, byte});

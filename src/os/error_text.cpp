@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 
-// The errno table: every error that opening a device (open, fstat) and the
+// The errno table: every error that opening a device (open, fstat), the
 // ppdev ioctls the tool uses (PPEXCL, PPCLAIM, PPSETMODE, PPDATADIR, PPWDATA,
-// PPRDATA) can return, in German.
-#include "port/error_text.h"
+// PPRDATA), saving a file (open, read, write, fsync, fchown, fchmod, close,
+// readlink, rename, mkdir) and writing the trace can return, in German.
+#include "os/error_text.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <string_view>
 
-namespace port {
+namespace os {
 
 namespace {
 
@@ -44,6 +45,19 @@ constexpr std::array kErrors{
     ErrorEntry{ENAMETOOLONG, "ENAMETOOLONG", "Dateiname zu lang"},
     ErrorEntry{ELOOP, "ELOOP", "zu viele Ebenen symbolischer Verknüpfungen"},
     ErrorEntry{EOVERFLOW, "EOVERFLOW", "Wert zu groß für den Datentyp"},
+    ErrorEntry{EBADF, "EBADF", "ungültiger Dateideskriptor"},
+    ErrorEntry{EEXIST, "EEXIST", "Datei existiert bereits"},
+    ErrorEntry{EXDEV, "EXDEV", "Verknüpfung über Dateisysteme hinweg nicht möglich"},
+    ErrorEntry{EFBIG, "EFBIG", "Datei zu groß"},
+    ErrorEntry{ENOSPC, "ENOSPC", "kein Platz mehr auf dem Gerät"},
+    ErrorEntry{EDQUOT, "EDQUOT", "Speicherkontingent überschritten"},
+    ErrorEntry{EMLINK, "EMLINK", "zu viele Verknüpfungen"},
+    ErrorEntry{EPIPE, "EPIPE", "Gegenseite geschlossen"},
+    ErrorEntry{ENOTEMPTY, "ENOTEMPTY", "Verzeichnis nicht leer"},
+    ErrorEntry{ENOSYS, "ENOSYS", "Funktion nicht implementiert"},
+    ErrorEntry{ESTALE, "ESTALE", "veraltete Dateizugriffsnummer"},
+    ErrorEntry{ECONNRESET, "ECONNRESET", "Verbindung von der Gegenseite zurückgesetzt"},
+    ErrorEntry{ENOTSUP, "ENOTSUP", "Vorgang nicht unterstützt"},
 };
 
 const ErrorEntry *find(int error)
@@ -69,4 +83,4 @@ std::string errorText(int error)
     return std::string(text) + " (" + errorName(error) + ")";
 }
 
-} // namespace port
+} // namespace os
