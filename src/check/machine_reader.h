@@ -53,8 +53,9 @@ public:
     // The names in a folder, sorted; empty where it cannot be listed (`error`
     // gets the errno when given).
     [[nodiscard]] std::vector<std::string> list(const std::string &path, int *error = nullptr) const;
-    // What a path is, following links.
-    [[nodiscard]] NodeStatus status(const std::string &path) const;
+    // What a path is, following links. Virtual with the claim: a fixture's
+    // tests give a device node's owner and mode, which only root could make.
+    [[nodiscard]] virtual NodeStatus status(const std::string &path) const;
     // A link's target as the machine states it; empty where it is no link.
     [[nodiscard]] std::string link(const std::string &path) const;
     // Opens the device read-write, registers exclusively (so a port held by

@@ -149,6 +149,9 @@ const std::string kReload = "sudo modprobe -r ppdev parport_pc && sudo modprobe 
 
 std::string PortCheck::trouble(const std::string &path, int error) const
 {
+    // The reader refuses a FIFO or device in a file's place with EINVAL.
+    if (error == EINVAL)
+        return path + ": keine gewöhnliche Datei (EINVAL)";
     return path + ": " + port::errorText(error);
 }
 
@@ -332,12 +335,14 @@ Block PortCheck::portBlock(unsigned portNumber)
         const auto parts = words(*text);
         const auto base = parts.empty() ? std::nullopt : number(parts[0], 1, 0xFFFF);
         const auto high = parts.size() < 2 ? std::optional<long long>(0) : number(parts[1], 0, 0xFFFF);
-        if (!base || !high || parts.size() > 2)
+        if (!base || !high || parts.size() > 2) {
             block.facts.back().value = "unbekannt (base-addr: " + inQuotes(*text) + ")";
-        else
+        } else {
+            m_bases.insert(*base);
             block.facts.back().value = "0x" + hex(*base) + " (" + std::to_string(*base) + "), " +
                                        (*high ? "erweiterte Register 0x" + hex(*high)
                                               : std::string("keine erweiterten Register bekannt"));
+        }
     }
 
     block.facts.push_back({"Interrupt", {}});
@@ -411,7 +416,7 @@ Block PortCheck::portBlock(unsigned portNumber)
         return block;
     case ClaimOutcome::Step::Open:
         if (claim.error == EACCES || claim.error == EPERM) {
-            access = "Zugriff verweigert";
+            access = "verweigert";
             accessFindings(block, device, node);
             return block;
         }
@@ -468,7 +473,7 @@ void PortCheck::accessFindings(Block &block, const std::string &device, const No
                                   "(eine Regel der Sicherheitsmodule?)",
                                   {"ls -l " + device}});
     } else {
-        block.findings.push_back({user + " ist nicht in der Gruppe " + target + "; danach ab- und wieder anmelden",
+        block.findings.push_back({user + " ist nicht in der Gruppe " + target + "; nach dem Aufnehmen ab- und wieder anmelden",
                                   {"sudo usermod -aG " + target + " " + user}});
     }
 }
@@ -567,6 +572,24 @@ void PortCheck::systemBlock(bool portsFound)
     }
 }
 
+bool PortCheck::driven(const std::string &pnpFolder) const
+{
+    // parport_pc given io= drives the port without taking the firmware's
+    // entry; a port at the entry's first I/O range is that one.
+    for (const std::string &line : split(m_machine.read(pnpFolder + "/resources").text, '\n')) {
+        const auto parts = words(line);
+        if (parts.size() < 2 || parts[0] != "io")
+            continue;
+        const std::string start = parts[1].substr(0, parts[1].find('-'));
+        long long value = 0;
+        if (start.rfind("0x", 0) == 0 &&
+            std::from_chars(start.data() + 2, start.data() + start.size(), value, 16).ec == std::errc())
+            return m_bases.count(value) > 0;
+        break;
+    }
+    return false;
+}
+
 void PortCheck::controllerFindings(Block &block)
 {
     // A port of the main board that the firmware lists but no driver took.
@@ -576,7 +599,7 @@ void PortCheck::controllerFindings(Block &block)
         const bool parallel = std::any_of(ids.begin(), ids.end(), [](const std::string &id) {
             return id == "PNP0400" || id == "PNP0401";
         });
-        if (!parallel || !m_machine.link(folder + "/driver").empty())
+        if (!parallel || !m_machine.link(folder + "/driver").empty() || driven(folder))
             continue;
         m_report.portHardwareSeen = true;
         block.findings.push_back({"ein Parallelport der Hauptplatine (" + entry + ") hat keinen Treiber",
@@ -622,7 +645,8 @@ void PortCheck::controllerFindings(Block &block)
         });
         if (combined) {
             block.findings.push_back({"die PCI-Karte " + function.address +
-                                          " hat serielle und parallele Anschlüsse; ihren Parallelport treibt parport_serial",
+                                          " hat serielle und parallele Anschlüsse, ihr Parallelport keinen Treiber; "
+                                          "solche Karten treibt parport_serial",
                                       {"sudo modprobe parport_serial", "sudo modprobe ppdev"}});
         } else if (vendor && device) {
             block.findings.push_back({"die PCI-Karte " + function.address + " (Parallelport, Hersteller " + *vendor +

@@ -47,6 +47,7 @@ private:
     void busyFindings(Block &block, const std::string &device, const std::string &sysctl);
     void systemBlock(bool portsFound);
     void controllerFindings(Block &block);
+    [[nodiscard]] bool driven(const std::string &pnpFolder) const;
     void usbFindings(Block &block);
 
     [[nodiscard]] bool loaded(const std::string &module) const;
@@ -65,6 +66,7 @@ private:
     std::map<std::string, Group> m_groups;
     std::string m_groupsTrouble;
     bool m_membershipTold = false;
+    std::set<long long> m_bases; // the base addresses of the ports found
 };
 
 } // namespace check
