@@ -97,7 +97,8 @@ QString unusablePortsText(const port::PortChoice &choice, const check::Report &f
 {
     if (choice.unusable.empty() && !fallback.portHardwareSeen)
         return {};
-    QString text = QStringLiteral("Kein Parallelport lässt sich benutzen:");
+    QString text = choice.unusable.empty() ? QStringLiteral("Kein Parallelport lässt sich benutzen.")
+                                           : QStringLiteral("Kein Parallelport lässt sich benutzen:");
     for (const port::UnusableDevice &device : choice.unusable)
         text += u'\r' + QString::fromStdString(device.device) + QStringLiteral(": ") +
                 QString::fromStdString(device.reason);

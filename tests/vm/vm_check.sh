@@ -40,7 +40,7 @@ drivers() {
 
 # checked NAME STATUS [USER]: velkan --check as root or USER (with its own
 # groups) must end with STATUS and print the report given on standard input,
-# where PID stands for the holder's process id.
+# where HOLDER stands for the holder's process id.
 checked() {
     local name=$1 expected=$2 user=${3:-} status=0
     if [[ -n $user ]]; then
@@ -56,7 +56,7 @@ checked() {
         return
     fi
     [[ ! -s $work/$name.err ]] || fail "standard error holds: $(cat "$work/$name.err")"
-    sed "s/PID/${holder:-PID}/g" >"$work/$name.expected"
+    sed "s/HOLDER/${holder:-HOLDER}/g" >"$work/$name.expected"
     diff -u "$work/$name.expected" "$work/$name.out" || fail "the report differs from the one expected"
     ((status == expected)) || fail "--check ended with status $status, not $expected"
     echo "vm_check: ok: $name"
@@ -180,8 +180,8 @@ Parallelport parport0
   DMA:           keiner
   Betriebsarten: Standard, bidirektional (das Einlesen kann die Datenleitungen lesen), EPP
   Zugriff:       belegt
-  Befund: das Programm velkan (PID PID) hat /dev/parport0 offen
-    Abhilfe: kill PID
+  Befund: das Programm velkan (PID HOLDER) hat /dev/parport0 offen
+    Abhilfe: kill HOLDER
 
 System
   Module:   geladen: parport, parport_pc, ppdev; nicht geladen: lp
