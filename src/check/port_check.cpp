@@ -3,6 +3,7 @@
 // The findings of the port check and the commands that mend them.
 #include "check/port_check.h"
 
+#include "check/kernel_text.h"
 #include "port/error_text.h"
 
 #include <algorithm>
@@ -17,131 +18,6 @@ namespace check {
 namespace {
 
 constexpr std::array kModules{"parport", "parport_pc", "ppdev", "lp"};
-
-std::string trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
-
-std::vector<std::string> split(std::string_view text, char separator)
-{
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    while (from <= text.size()) {
-        const auto to = std::min(text.find(separator, from), text.size());
-        parts.emplace_back(text.substr(from, to - from));
-        from = to + 1;
-    }
-    return parts;
-}
-
-std::vector<std::string> words(std::string_view text)
-{
-    std::vector<std::string> found;
-    std::size_t from = 0;
-    while (true) {
-        from = text.find_first_not_of(" \t\r\n", from);
-        if (from == std::string_view::npos)
-            return found;
-        const auto to = std::min(text.find_first_of(" \t\r\n", from), text.size());
-        found.emplace_back(text.substr(from, to - from));
-        from = to;
-    }
-}
-
-// A whole decimal number within [low, high]; none for anything else.
-std::optional<long long> number(std::string_view text, long long low, long long high)
-{
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
-// The number N of "parportN" (or "lpN" with that prefix); none for other names.
-std::optional<unsigned> numbered(const std::string &name, std::string_view prefix)
-{
-    if (name.size() <= prefix.size() || name.size() > prefix.size() + 3 || name.compare(0, prefix.size(), prefix) != 0)
-        return std::nullopt;
-    const auto value = number(std::string_view(name).substr(prefix.size()), 0, 999);
-    if (!value || std::to_string(*value) != name.substr(prefix.size()))
-        return std::nullopt;
-    return static_cast<unsigned>(*value);
-}
-
-std::string hex(long long value, int digits = 0)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%0*llx", digits, value);
-    return text;
-}
-
-// A value as it stands in a file, cut short and on one line, for a message.
-std::string oneLine(std::string_view text)
-{
-    std::string shown;
-    for (const char c : text.substr(0, 40))
-        shown += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
-    return trimmed(shown) + (text.size() > 40 ? "…" : "");
-}
-
-std::string inQuotes(std::string_view text)
-{
-    return "'" + oneLine(text) + "'";
-}
-
-std::string modeText(unsigned mode)
-{
-    std::string text = "c";
-    constexpr std::string_view letters = "rwx";
-    for (int bit = 8; bit >= 0; --bit)
-        text += (mode & (1u << bit)) ? letters[static_cast<std::size_t>(2 - bit % 3)] : '-';
-    return text;
-}
-
-std::string octal(unsigned mode)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", mode & 07777);
-    return text;
-}
-
-// The port's modes in words, from the kernel's list.
-std::string modesInWords(const std::string &list)
-{
-    struct Word {
-        std::string_view mode;
-        std::string_view words;
-    };
-    constexpr std::array kWords{
-        Word{"PCSPP", "Standard"},
-        Word{"TRISTATE", "bidirektional (das Einlesen kann die Datenleitungen lesen)"},
-        Word{"COMPAT", "Druckerausgabe mit FIFO"},
-        Word{"EPP", "EPP"},
-        Word{"ECP", "ECP"},
-        Word{"DMA", "DMA"},
-    };
-    std::string text;
-    bool bidirectional = false;
-    for (const std::string &part : split(trimmed(list), ',')) {
-        const std::string mode = trimmed(part);
-        if (mode.empty())
-            continue;
-        const auto known = std::find_if(kWords.begin(), kWords.end(), [&mode](const Word &word) { return word.mode == mode; });
-        bidirectional = bidirectional || mode == "TRISTATE";
-        text += (text.empty() ? "" : ", ") + (known == kWords.end() ? inQuotes(mode) : std::string(known->words));
-    }
-    if (text.empty())
-        return "unbekannt (modes ist leer)";
-    if (!bidirectional)
-        text += "; nicht bidirektional (das Einlesen liest nur die Statusleitungen)";
-    return text;
-}
 
 const std::string kReload = "sudo modprobe -r ppdev parport_pc && sudo modprobe parport_pc && sudo modprobe ppdev";
 

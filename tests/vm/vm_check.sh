@@ -133,7 +133,8 @@ System
 
 Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar
 END
-modprobe parport_pc && modprobe ppdev || fail "the drivers do not load again"
+modprobe parport_pc || fail "parport_pc does not load again"
+modprobe ppdev || fail "ppdev does not load again"
 
 case_name="the user nobody without the group lp"
 chgrp lp "$device"
