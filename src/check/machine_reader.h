@@ -4,7 +4,9 @@
 // device node and device claim the check looks at goes through it, below a
 // root that is "/" on the machine and a prepared folder in the tests. It
 // changes nothing: files are read, never written; a device is opened and
-// claimed in a child process bounded in time and released at once.
+// claimed in a child process bounded in time and released at once. Links are
+// followed as the kernel follows them, so a prepared folder keeps its links
+// relative, as sysfs does.
 #pragma once
 
 #include <chrono>
