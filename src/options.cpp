@@ -27,6 +27,8 @@ Options::Action helpOrVersion(std::string_view argument)
         return Options::Action::Help;
     if (argument == "--version")
         return Options::Action::Version;
+    if (argument == "--check")
+        return Options::Action::Check;
     return Options::Action::Run;
 }
 
@@ -65,7 +67,10 @@ Options parseOptions(const std::vector<std::string> &arguments)
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string &argument = arguments[i];
         if (const Options::Action action = helpOrVersion(argument); action != Options::Action::Run) {
+            // The check reads the rest too, so that a mistyped option is not passed over.
             options.action = action;
+            if (action == Options::Action::Check)
+                continue;
             return options;
         }
         if (argument == "--trace") {
@@ -102,6 +107,9 @@ std::string helpText()
            "  --port=/dev/parportN  genau dieses Gerät, sonst Abbruch\n"
            "  --port WERT        dasselbe wie --port=WERT\n"
            "  --trace            jeden Portzugriff auf der Standardausgabe zeigen\n"
+           "  --check            prüfen, was der Benutzung eines Ports im Weg steht, und\n"
+           "                     den Befehl nennen, der es behebt; Status 0, wenn dieser\n"
+           "                     Benutzer jetzt einen Port benutzen kann, sonst 1\n"
            "  -h, --help         diese Hilfe zeigen\n"
            "  --version          die Version zeigen\n"
            "\n"
@@ -123,6 +131,7 @@ std::optional<int> answerAtOnce(const Options &options)
         std::fprintf(stderr, "%s\n", options.error.c_str());
         return 2;
     case Options::Action::Run:
+    case Options::Action::Check:
         break;
     }
     return std::nullopt;

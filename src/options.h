@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The command line: --port=auto|sim|loopback|DEVICE (or --port VALUE), --trace,
-// -h/--help, --version. Qt takes its own options out first; what is left is ours.
+// --check, -h/--help, --version. Qt takes its own options out first; what is left is ours.
 #pragma once
 
 #include <optional>
@@ -9,7 +9,7 @@
 #include <vector>
 
 struct Options {
-    enum class Action { Run, Help, Version, Error };
+    enum class Action { Run, Check, Help, Version, Error };
 
     Action action = Action::Run;
     std::string port = "auto";
@@ -20,8 +20,9 @@ struct Options {
 // The arguments Qt has left, without the program name.
 [[nodiscard]] Options parseOptions(const std::vector<std::string> &arguments);
 
-// The action Help or Version when an argument asks for either, else Run. It is
-// answered before Qt starts, so that neither needs a display.
+// The action Help, Version or Check when an argument asks for one (the first
+// one counts), else Run. It is answered before Qt starts, so that none needs a
+// display.
 [[nodiscard]] Options earlyOptions(const std::vector<std::string> &arguments);
 
 [[nodiscard]] std::string helpText();

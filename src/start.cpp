@@ -93,23 +93,30 @@ std::string noDisplayLine(const std::string &platform, const std::optional<std::
     return line;
 }
 
-QString unusablePortsText(const port::PortChoice &choice)
+QString unusablePortsText(const port::PortChoice &choice, const check::Report &fallback)
 {
-    if (choice.unusable.empty())
+    if (choice.unusable.empty() && !fallback.portHardwareSeen)
         return {};
-    QString text = QStringLiteral("Kein Parallelport lässt sich benutzen:");
+    QString text = choice.unusable.empty() ? QStringLiteral("Kein Parallelport lässt sich benutzen.")
+                                           : QStringLiteral("Kein Parallelport lässt sich benutzen:");
     for (const port::UnusableDevice &device : choice.unusable)
         text += u'\r' + QString::fromStdString(device.device) + QStringLiteral(": ") +
                 QString::fromStdString(device.reason);
+    if (const std::string findings = check::findingsText(fallback); !findings.empty()) {
+        // The box breaks its lines at a carriage return.
+        QString lines = QString::fromStdString(findings).trimmed();
+        lines.replace(u'\n', u'\r');
+        text += QStringLiteral("\r\rDie Prüfung (velkan --check) fand:\r") + lines;
+    }
     return text + QStringLiteral("\r\rDas Programm benutzt den simulierten Port.");
 }
 
-void announcePort(const port::PortChoice &choice, TForm1 &form)
+void announcePort(const port::PortChoice &choice, TForm1 &form, const check::Report &fallback)
 {
     form.setPortName(QString::fromStdString(choice.name));
     // The box comes once the event loop runs, over the window already shown:
     // the start (0 on the port, the window) is not held up by a box nobody
     // answers yet, and a signal while it is open ends the tool as usual.
-    if (const QString text = unusablePortsText(choice); !text.isEmpty())
+    if (const QString text = unusablePortsText(choice, fallback); !text.isEmpty())
         QTimer::singleShot(0, &form, [text] { toolkit::showWarning(toolkit::Application::title(), text); });
 }

@@ -7,6 +7,7 @@
 // told of the port chosen.
 #pragma once
 
+#include "check/check_report.h"
 #include "port/port_choice.h"
 #include "toolkit/application.h"
 
@@ -32,12 +33,13 @@ class TForm1;
 [[nodiscard]] std::string noDisplayLine(const std::string &platform,
                                         const std::optional<std::string> &display);
 
-// The warning's text when "auto" found devices but could use none; empty
-// when it found none or used one.
-[[nodiscard]] QString unusablePortsText(const port::PortChoice &choice);
+// The warning's text when "auto" found devices but could use none, or when
+// the check of the fallback found something that could become a port (a port
+// without its device, a controller without a driver); with the check's
+// findings and their commands. Empty when there is nothing to tell.
+[[nodiscard]] QString unusablePortsText(const port::PortChoice &choice, const check::Report &fallback = {});
 
-// Names the port in use on the output window and, when "auto" found devices
-// but could use none, says so in a warning box once the event loop runs, so
-// that a user who started the tool from the desktop, without a terminal, sees
-// it too.
-void announcePort(const port::PortChoice &choice, TForm1 &form);
+// Names the port in use on the output window and, where the text above is not
+// empty, shows it in a warning box once the event loop runs, so that a user
+// who started the tool from the desktop, without a terminal, sees it too.
+void announcePort(const port::PortChoice &choice, TForm1 &form, const check::Report &fallback = {});

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-// The program entry: options, the port backend, then the two windows.
+// The program entry: options, the port check or the port backend, then the
+// two windows.
+#include "check/check_report.h"
+#include "check/machine_reader.h"
+#include "check/port_check.h"
 #include "forms/shell.h"
 #include "options.h"
 #include "port/crash_reset.h"
@@ -44,10 +48,20 @@ int main(int argc, char **argv)
     port::resetPortOnCrash();
     const auto start = port::TracingPort::Clock::now();
 
-    // Help and version need no display; the rest is read once Qt has taken
-    // its own options out of argv.
-    if (const auto status = answerAtOnce(earlyOptions(argumentsOf(argc, argv))))
+    // Help, version and the check need no display; the rest is read once Qt
+    // has taken its own options out of argv.
+    const Options early = earlyOptions(argumentsOf(argc, argv));
+    if (const auto status = answerAtOnce(early))
         return *status;
+    if (early.action == Options::Action::Check) {
+        const Options options = parseOptions(argumentsOf(argc, argv));
+        if (const auto status = answerAtOnce(options))
+            return *status;
+        const check::MachineReader machine;
+        const check::Report report = check::PortCheck(machine).run();
+        std::fputs(check::reportText(report).c_str(), stdout);
+        return report.status();
+    }
     const std::unique_ptr<toolkit::Application> application = startApplication(argc, argv);
     const Options options = parseOptions(argumentsOf(argc, argv));
     if (const auto status = answerAtOnce(options))
@@ -55,6 +69,11 @@ int main(int argc, char **argv)
 
     port::PortChoice choice = port::choosePort(options.port);
     std::fprintf(stderr, "%s\n", choice.message.c_str());
+    // Where "auto" fell back to the simulated port, the check says why and
+    // what mends it, for the warning box.
+    check::Report fallback;
+    if (options.port == "auto" && choice.name == "simuliert")
+        fallback = check::PortCheck(check::MachineReader()).run();
     if (!choice.backend)
         return 1;
     std::unique_ptr<port::Backend> tracing;
@@ -65,7 +84,7 @@ int main(int argc, char **argv)
     forms::Shell windows;
     application->setMainWindow(&windows.form1());
     toolkit::Termination termination(*application);
-    announcePort(choice, windows.form1());
+    announcePort(choice, windows.form1(), fallback);
     if (termination.endIfSignalled())
         return 0;
     windows.form1().show();

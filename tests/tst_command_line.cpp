@@ -81,6 +81,8 @@ void TestCommandLine::endsAtOnce_data()
                             << "^Aufruf: velkan .*--port=sim.*--trace.*--version.*\\n$";
     QTest::newRow("-h without a display") << QStringList{"-h"} << kNoDisplay << 0 << ""
                                           << "^Aufruf: velkan .*\\n$";
+    QTest::newRow("--check with a mistyped option")
+        << QStringList{"--check", "--bogus"} << kNoDisplay << 2 << "^velkan: .*'--bogus'.*$" << "^$";
     QTest::newRow("--version") << QStringList{"--version"} << QStringList{} << 0 << ""
                                << "^velkan \\d+\\.\\d+\\.\\d+\\n$";
     QTest::newRow("--version without a display")

@@ -80,6 +80,11 @@ void TestOptions::parse_data()
     QTest::newRow("--help before a bad option") << QStringList{"--help", "--foo"} << A::Help
                                                 << "auto" << false << "";
     QTest::newRow("--version") << QStringList{"--version"} << A::Version << "auto" << false << "";
+    QTest::newRow("--check") << QStringList{"--check"} << A::Check << "auto" << false << "";
+    QTest::newRow("--check reads on: a mistyped option after it")
+        << QStringList{"--check", "--trase"} << A::Error << "" << false << "'--trase'";
+    QTest::newRow("--check with --help after it") << QStringList{"--check", "--help"} << A::Help
+                                                  << "auto" << false << "";
 }
 
 void TestOptions::parse()
@@ -121,6 +126,8 @@ void TestOptions::early_data()
     QTest::newRow("--version") << QStringList{"--port", "sim", "--version"} << A::Version;
     QTest::newRow("the first one counts") << QStringList{"--version", "--help"} << A::Version;
     QTest::newRow("--help=1 is no help") << QStringList{"--help=1"} << A::Run;
+    QTest::newRow("--check among other options") << QStringList{"--port=sim", "--check"} << A::Check;
+    QTest::newRow("--help before --check") << QStringList{"--help", "--check"} << A::Help;
 }
 
 void TestOptions::early()
@@ -140,7 +147,7 @@ void TestOptions::helpNamesEveryOption()
 {
     const QString help = QString::fromStdString(helpText());
     for (const char *option : {"--port=auto", "--port=sim", "--port=loopback", "--port=/dev/parportN",
-                               "--port WERT", "--trace", "-h, --help", "--version", "-platform", "-display"})
+                               "--port WERT", "--trace", "--check", "-h, --help", "--version", "-platform", "-display"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
     QVERIFY(help.endsWith(u'\n'));
 }

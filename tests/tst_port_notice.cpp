@@ -2,8 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 //
 // What the output window tells of the port at start: the warning box when
-// "auto" found parallel-port devices but could use none, no box otherwise, and
-// the port's name in the tooltip of the "Portstatus" area.
+// "auto" found parallel-port devices but could use none, or when the check of
+// the fallback found something that could become a port, with the check's
+// findings; no box otherwise; and the port's name in the tooltip of the
+// "Portstatus" area.
 #include "port/port_choice.h"
 #include "start.h"
 #include "test_main.h"
@@ -19,6 +21,27 @@ const char *const kBusy = "belegt von einem anderen Programm oder vom Druckertre
                           "(sudo modprobe -r lp gibt den Port frei)";
 const char *const kForbidden = "Zugriff verweigert; den Benutzer in die Gruppe lp aufnehmen "
                                "(sudo usermod -aG lp $USER) und neu anmelden";
+
+// The check's report where "auto" fell back: "" none, "lp" the printer driver
+// holds the port, "board" a board port without its driver, "usb" only a USB
+// printer adapter, which can never become a port.
+check::Report fallbackReport(const QString &kind)
+{
+    check::Report report;
+    report.system.title = "System";
+    if (kind == QLatin1String("lp")) {
+        report.portHardwareSeen = true;
+        report.ports.push_back({"Parallelport parport0", {{"Zugriff", "belegt"}},
+                                {{"der Druckertreiber lp hält den Port", {"sudo modprobe -r lp"}}}});
+    } else if (kind == QLatin1String("board")) {
+        report.portHardwareSeen = true;
+        report.system.findings.push_back({"ein Parallelport der Hauptplatine (00:03) hat keinen Treiber",
+                                          {"sudo modprobe parport_pc", "sudo modprobe ppdev"}});
+    } else if (kind == QLatin1String("usb")) {
+        report.system.findings.push_back({"/dev/usb/lp0 ist ein USB-Druckeradapter", {}});
+    }
+    return report;
+}
 
 } // namespace
 
@@ -38,27 +61,44 @@ void TestPortNotice::notice_data()
     QTest::addColumn<QStringList>("unusable");  // device, reason, device, reason...
     QTest::addColumn<QString>("tooltip");
     QTest::addColumn<QStringList>("boxLines"); // DIR stands for the device folder; empty: no box
+    QTest::addColumn<QString>("fallback");     // the check's report, as fallbackReport() names it
 
     QTest::newRow("--port=sim: no box") << "sim" << QStringList{} << "" << QStringList{}
-                                        << "Port: simuliert" << QStringList{};
+                                        << "Port: simuliert" << QStringList{} << QString();
     QTest::newRow("auto without any device: no box")
-        << "auto" << QStringList{} << "" << QStringList{} << "Port: simuliert" << QStringList{};
+        << "auto" << QStringList{} << "" << QStringList{} << "Port: simuliert" << QStringList{} << QString();
     QTest::newRow("auto, devices that are no ports")
         << "auto" << QStringList{"parport0", "parport1"} << "" << QStringList{}
         << "Port: simuliert"
         << QStringList{"Kein Parallelport lässt sich benutzen:", "DIR/parport0: kein Parallelport",
                        "DIR/parport1: kein Parallelport", "",
-                       "Das Programm benutzt den simulierten Port."};
+                       "Das Programm benutzt den simulierten Port."} << QString();
     QTest::newRow("auto, one busy and one forbidden")
         << "" << QStringList{} << "simuliert"
         << QStringList{"/dev/parport0", kBusy, "/dev/parport1", kForbidden} << "Port: simuliert"
         << QStringList{"Kein Parallelport lässt sich benutzen:",
                        QStringLiteral("/dev/parport0: ") + kBusy,
                        QStringLiteral("/dev/parport1: ") + kForbidden, "",
-                       "Das Programm benutzt den simulierten Port."};
+                       "Das Programm benutzt den simulierten Port."} << QString();
     QTest::newRow("a device in use: no box")
         << "" << QStringList{} << "/dev/parport0" << QStringList{} << "Port: /dev/parport0"
-        << QStringList{};
+        << QStringList{} << QString();
+    QTest::newRow("auto, a busy device, with the check's findings")
+        << "" << QStringList{} << "simuliert" << QStringList{"/dev/parport0", kBusy} << "Port: simuliert"
+        << QStringList{"Kein Parallelport lässt sich benutzen:", QStringLiteral("/dev/parport0: ") + kBusy, "",
+                       "Die Prüfung (velkan --check) fand:", "Parallelport parport0",
+                       "  Befund: der Druckertreiber lp hält den Port", "    Abhilfe: sudo modprobe -r lp", "",
+                       "Das Programm benutzt den simulierten Port."}
+        << "lp";
+    QTest::newRow("auto without a device, a board port without its driver: a box")
+        << "" << QStringList{} << "simuliert" << QStringList{} << "Port: simuliert"
+        << QStringList{"Kein Parallelport lässt sich benutzen.", "", "Die Prüfung (velkan --check) fand:", "System",
+                       "  Befund: ein Parallelport der Hauptplatine (00:03) hat keinen Treiber",
+                       "    Abhilfe: sudo modprobe parport_pc", "    Abhilfe: sudo modprobe ppdev", "",
+                       "Das Programm benutzt den simulierten Port."}
+        << "board";
+    QTest::newRow("auto without a device, only a USB printer adapter: no box")
+        << "" << QStringList{} << "simuliert" << QStringList{} << "Port: simuliert" << QStringList{} << "usb";
 }
 
 void TestPortNotice::notice()
@@ -69,6 +109,7 @@ void TestPortNotice::notice()
     QFETCH(QStringList, unusable);
     QFETCH(QString, tooltip);
     QFETCH(QStringList, boxLines);
+    QFETCH(QString, fallback);
 
     QTemporaryDir devices;
     QVERIFY(devices.isValid());
@@ -85,7 +126,7 @@ void TestPortNotice::notice()
 
     Windows w;
     QVERIFY(w.ready());
-    announcePort(choice, w.form1);
+    announcePort(choice, w.form1, fallbackReport(fallback));
 
     // The box comes from the event loop, after the start.
     QVERIFY(w.boxes.boxes().isEmpty());
