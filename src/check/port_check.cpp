@@ -4,7 +4,7 @@
 #include "check/port_check.h"
 
 #include "check/kernel_text.h"
-#include "port/error_text.h"
+#include "os/error_text.h"
 
 #include <algorithm>
 #include <array>
@@ -28,7 +28,7 @@ std::string PortCheck::trouble(const std::string &path, int error) const
     // The reader refuses a FIFO or device in a file's place with EINVAL.
     if (error == EINVAL)
         return path + ": keine gewöhnliche Datei (EINVAL)";
-    return path + ": " + port::errorText(error);
+    return path + ": " + os::errorText(error);
 }
 
 bool PortCheck::loaded(const std::string &module) const
@@ -265,7 +265,7 @@ Block PortCheck::portBlock(unsigned portNumber)
     }
     if (node.error) {
         access = "nicht möglich: " + trouble(device, node.error);
-        block.findings.push_back({device + " lässt sich nicht ansehen: " + port::errorText(node.error),
+        block.findings.push_back({device + " lässt sich nicht ansehen: " + os::errorText(node.error),
                                   {"sudo rm " + device + " && " + kReload}});
         return block;
     }
@@ -288,7 +288,7 @@ Block PortCheck::portBlock(unsigned portNumber)
                                   {"sudo fuser -v " + device}});
         return block;
     case ClaimOutcome::Step::NoChild:
-        access = "nicht geprüft: " + port::errorText(claim.error);
+        access = "nicht geprüft: " + os::errorText(claim.error);
         return block;
     case ClaimOutcome::Step::Open:
         if (claim.error == EACCES || claim.error == EPERM) {
@@ -298,7 +298,7 @@ Block PortCheck::portBlock(unsigned portNumber)
         }
         if (claim.error == ENXIO || claim.error == ENODEV) {
             access = "nicht möglich: kein Port hinter " + device;
-            block.findings.push_back({device + " hat keinen Port dahinter (" + port::errorName(claim.error) + ")", {kReload}});
+            block.findings.push_back({device + " hat keinen Port dahinter (" + os::errorName(claim.error) + ")", {kReload}});
             return block;
         }
         break;
@@ -311,14 +311,14 @@ Block PortCheck::portBlock(unsigned portNumber)
         }
         if (claim.error == ENOTTY || claim.error == EINVAL) {
             access = "nicht möglich: kein Parallelport";
-            block.findings.push_back({device + " ist kein Parallelport von ppdev (" + port::errorName(claim.error) + ")",
+            block.findings.push_back({device + " ist kein Parallelport von ppdev (" + os::errorName(claim.error) + ")",
                                       {"sudo rm " + device + " && " + kReload}});
             return block;
         }
         break;
     }
-    access = "nicht möglich: " + port::errorText(claim.error);
-    block.findings.push_back({device + ": " + port::errorText(claim.error), {}});
+    access = "nicht möglich: " + os::errorText(claim.error);
+    block.findings.push_back({device + ": " + os::errorText(claim.error), {}});
     return block;
 }
 

@@ -31,6 +31,8 @@ void widenForCaption(QMessageBox &box)
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
+}
+
 // A box wraps its text at spaces only, and grows up to the screen's width for
 // a longer word (a file name of 255 bytes, a path) before it breaks it
 // anywhere. A zero-width space every few characters of such a word lets it
