@@ -48,9 +48,9 @@ public:
 
     // The library leaves a sheet's temporary file open when closing the
     // workbook fails (on a full disk, say): a descriptor on a deleted file for
-    // the rest of the program, until a later save or the event loop finds no
-    // descriptor left. The file is remembered here and closed after the
-    // library, where the library did not.
+    // the rest of the program, and after a few such saves the next dialog or
+    // event loop finds none left. The file is remembered here and closed
+    // after the library, where the library did not.
     void watchSheetFile(const lxw_worksheet *sheet)
     {
         if (!sheet || !sheet->optimize_tmpfile)
@@ -126,7 +126,7 @@ public:
         const QString text = QString::fromLocal8Bit(m_buffer + m_taken, qsizetype(m_size - m_taken));
         m_taken = m_size;
         for (QString line : text.split(u'\n', Qt::SkipEmptyParts)) {
-            line.remove(QRegularExpression(QStringLiteral("^\\[(ERROR|WARNING)\\]:? *")));
+            line.remove(QRegularExpression(QStringLiteral("^\\[(ERROR|WARNING)\\](\\[[^]]*\\])?:? *")));
             lines << line.trimmed();
         }
         return lines;
