@@ -24,14 +24,17 @@
 
 namespace {
 
+// The faults are made on purpose: a sanitizer build must not catch them first.
+#define VELKAN_UNCHECKED __attribute__((no_sanitize("address", "undefined")))
+
 volatile int g_zero = 0;
 volatile int g_dividend = 7;
 int *volatile g_nowhere = nullptr;
 
-void badAccess() { *g_nowhere = 1; }
+VELKAN_UNCHECKED void badAccess() { *g_nowhere = 1; }
 
 // A mapping of an empty file: touching it is a bus error.
-void busError()
+VELKAN_UNCHECKED void busError()
 {
     char name[] = "/tmp/crash_probe_XXXXXX";
     const int fd = ::mkstemp(name);
@@ -42,10 +45,10 @@ void busError()
 }
 
 // Both read at run time, so the division is made and traps.
-int divide() { return g_dividend / g_zero; }
+VELKAN_UNCHECKED int divide() { return g_dividend / g_zero; }
 
 // Each frame keeps a page, so the stack runs out soon.
-int overflow(int depth)
+VELKAN_UNCHECKED int overflow(int depth)
 {
     volatile char frame[4096];
     frame[0] = static_cast<char>(depth);

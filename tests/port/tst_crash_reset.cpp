@@ -79,7 +79,10 @@ void TestCrashReset::crashLeavesZero()
     const Ending ending = runProbe(cause, folder.path(), trace);
     QCOMPARE(ending.status, 0);
     QCOMPARE(ending.signal, signal);
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer turns core dumps off in the processes it runs.
     QVERIFY2(ending.coreDumped, "the crash's default action did not dump a core");
+#endif
 
     QFile file(trace);
     QVERIFY(file.open(QIODevice::ReadOnly));
