@@ -81,10 +81,25 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
             &RecordingPanel::CheckBox_NurAenderungenClick);
     connect(ui.ComboBox_Intervall, &QComboBox::currentIndexChanged, this,
             &RecordingPanel::ComboBox_IntervallChange);
+    // The control lines as the tool finds them, to be put back at the end.
+    try {
+        m_control = port::keepFoundControl();
+    } catch (const port::PortError &) {
+        // The first reading says what is wrong with the port.
+    }
     showState();
 }
 
-RecordingPanel::~RecordingPanel() { saveWithoutUser(); }
+RecordingPanel::~RecordingPanel()
+{
+    saveWithoutUser();
+    // The windows' close has put 0 on the data register by now.
+    try {
+        port::restoreLines();
+    } catch (const port::PortError &error) {
+        std::fprintf(stderr, "velkan: %s\n", error.what());
+    }
+}
 
 void RecordingPanel::showEvent(QShowEvent *event)
 {

@@ -67,6 +67,7 @@ private:
     recording::SampleModel m_model{m_recorder};
     toolkit::Timer m_timer{this};
     int m_lastStatus = -1;
+    std::uint8_t m_control = 0;
     int m_shownStatus = -1;
     recording::Recorder::Clock::time_point m_tableShown{};
 };

@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 
 // The errno table: every error that opening a device (open, fstat) and the
-// ppdev ioctls the tool uses (PPEXCL, PPCLAIM, PPSETMODE, PPDATADIR, PPWDATA,
+// ppdev ioctls the tool uses (PPEXCL, PPCLAIM, PPSETMODE, PPGETMODES, PPDATADIR,
+// PPWDATA, PPWCONTROL, PPRCONTROL, PPRSTATUS, PPCLRIRQ,
 // PPRDATA) can return, in German.
 #include "port/error_text.h"
 

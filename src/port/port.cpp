@@ -3,9 +3,11 @@
 // Dispatch of PortOut/PortIn to the installed backend.
 #include "port/port.h"
 
+#include "port/control_lines.h"
 #include "port/simulated_port.h"
 
 #include <cstdlib>
+#include <exception>
 
 namespace {
 
@@ -16,6 +18,8 @@ port::Backend &fallback()
 }
 
 port::Backend *installed = nullptr;
+std::optional<std::uint8_t> found;
+std::optional<std::uint8_t> written;
 
 port::Backend &current() { return installed ? *installed : fallback(); }
 
@@ -31,6 +35,10 @@ extern "C" void clearInstalledAtExit()
     } catch (...) {
         // A port that refuses the write now has nothing more to be told.
     }
+    try {
+        port::restoreLines();
+    } catch (...) {
+    }
 }
 
 } // namespace
@@ -41,12 +49,53 @@ std::uint8_t PortIn(int port) { return current().in(port); }
 
 namespace port {
 
+void Backend::setDataInput(bool input)
+{
+    if (input)
+        throw PortError("Der Port kann die Datenleitungen nicht als Eingänge schalten");
+}
+
 Backend *install(Backend *backend)
 {
     [[maybe_unused]] static const bool guarded = std::atexit(clearInstalledAtExit) == 0;
     Backend *previous = installed;
     installed = backend;
+    found.reset();
+    written.reset();
     return previous;
+}
+
+std::uint8_t keepFoundControl()
+{
+    const std::uint8_t control = current().in(kControlRegister);
+    found = control;
+    return control;
+}
+
+std::optional<std::uint8_t> foundControl() { return found; }
+
+void writeControl(std::uint8_t value)
+{
+    written = value;
+    current().out(kControlRegister, value);
+}
+
+void restoreLines()
+{
+    Backend &backend = current();
+    // Both steps are tried; the first fault is passed on.
+    std::exception_ptr fault;
+    if (backend.dataInput()) {
+        try {
+            backend.setDataInput(false);
+        } catch (const PortError &) {
+            fault = std::current_exception();
+        }
+    }
+    if (found && written && (*written & kControlLineMask) != (*found & kControlLineMask))
+        writeControl(*found);
+    if (fault)
+        std::rethrow_exception(fault);
 }
 
 } // namespace port

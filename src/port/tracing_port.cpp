@@ -57,6 +57,12 @@ std::uint8_t TracingPort::in(int port)
     return byte;
 }
 
+void TracingPort::setDataInput(bool input)
+{
+    print("PortDir", kDataRegister, input ? 1 : 0);
+    m_inner.setDataInput(input);
+}
+
 void TracingPort::print(const char *operation, int port, long long value)
 {
     if (m_stopped)
