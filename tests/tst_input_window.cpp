@@ -5,6 +5,7 @@
 // (new files, appending, refused and failed saves), the question when the tool
 // is closed with an unsaved recording, and the save after a signal.
 #include "file_dialog_driver.h"
+#include "forms/connector_view.h"
 #include "forms/recording_panel.h"
 #include "port/loopback_port.h"
 #include "test_main.h"
@@ -82,6 +83,10 @@ private slots:
     void recording_data();
     void recording();
     void followsTheLoopbackPlug();
+    void controlPinsSwitch_data();
+    void controlPinsSwitch();
+    void controlPinFaultStopsRecording();
+    void socketShowsEveryLine();
 
     void save_data();
     void save();
@@ -126,11 +131,17 @@ void TestInputWindow::lampsAndByte()
     QTRY_COMPARE(w.input<QLabel>("Label_Byte")->text(), shown[0]);
     QCOMPARE(w.input<QLabel>("Label_Hex")->text(), shown[1]);
     QCOMPARE(w.input<QLabel>("Label_Bin")->text(), shown[2]);
+    auto *socket = w.input<forms::ConnectorView>("Stecker");
     QString seen;
-    for (const char *lamp : {"Lampe15", "Lampe13", "Lampe12", "Lampe10", "Lampe11"})
-        seen += w.input<QLabel>(lamp)->toolTip().endsWith(QStringLiteral("hoch")) ? u'1' : u'0';
+    QString told;
+    for (const int pin : {15, 13, 12, 10, 11}) {
+        seen += socket->pinHigh(pin) ? u'1' : u'0';
+        told += socket->pinToolTip(pin).section(u'\n', 0, 0).endsWith(QStringLiteral("hoch")) ? u'1' : u'0';
+    }
     QCOMPARE(seen, levels);
-    QVERIFY(w.input<QLabel>("Lampe12")->toolTip().startsWith(QStringLiteral("Pin 12 PAPER END: ")));
+    QCOMPARE(told, levels);
+    QVERIFY(socket->pinToolTip(12).startsWith(QStringLiteral("Pin 12 PAPER END: ")));
+    QVERIFY(socket->pinToolTip(11).contains(QStringLiteral("Statusregister 889 ($379), Bit 7, vom Port invertiert\nEingang")));
 }
 
 void TestInputWindow::readsWhileShownOrRecording()
@@ -228,6 +239,116 @@ void TestInputWindow::recording()
     QStringList buttons = w.boxes.boxes()[0].buttons;
     buttons.sort();
     QCOMPARE(buttons, (QStringList{"Ja", "Nein"}));
+}
+
+void TestInputWindow::controlPinsSwitch_data()
+{
+    QTest::addColumn<int>("pin");
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::addColumn<int>("lefts");      // Left presses from the first pin chosen (1)
+    QTest::addColumn<int>("written");    // from 12: Init high, the others as found
+    QTest::addColumn<bool>("highAfter");
+    // Found 12: Strobe and AutoFeed bits clear (pins high), Init set (high),
+    // SelectIn set (pin low).
+    QTest::newRow("pin 1 Strobe clicked low") << 1 << false << 0 << 13 << false;
+    QTest::newRow("pin 14 AutoFeed clicked low") << 14 << false << 0 << 14 << false;
+    QTest::newRow("pin 16 Init clicked low") << 16 << false << 0 << 8 << false;
+    QTest::newRow("pin 17 SelectIn clicked high") << 17 << false << 0 << 4 << true;
+    QTest::newRow("pin 1 Strobe by Space") << 1 << true << 0 << 13 << false;
+    QTest::newRow("pin 14 AutoFeed by Left, Space") << 14 << true << 1 << 14 << false;
+    QTest::newRow("pin 17 SelectIn by three Lefts, Space") << 17 << true << 3 << 4 << true;
+    QTest::newRow("pin 1 again after four Lefts") << 1 << true << 4 << 13 << false;
+}
+
+// The user sets pin levels; the register gets the inverted bits, and a
+// second switch brings the found value back.
+void TestInputWindow::controlPinsSwitch()
+{
+    QFETCH(int, pin);
+    QFETCH(bool, byKeyboard);
+    QFETCH(int, lefts);
+    QFETCH(int, written);
+    QFETCH(bool, highAfter);
+
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    auto *socket = w.input<forms::ConnectorView>("Stecker");
+    QCOMPARE(socket->pinHigh(pin), !highAfter);
+    w.port.clear();
+    const auto toSwitch = [&] {
+        if (byKeyboard) {
+            socket->setFocus();
+            for (int i = 0; i < lefts; ++i)
+                QTest::keyClick(socket, Qt::Key_Left);
+            QCOMPARE(socket->chosenPin(), pin);
+            QTest::keyClick(socket, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(socket, Qt::LeftButton, {}, socket->pinRect(pin).center());
+        }
+    };
+    toSwitch();
+    QCOMPARE(w.port.controlWrites(), QList<std::int32_t>{written});
+    QCOMPARE(socket->pinHigh(pin), highAfter);
+    QVERIFY(socket->pinToolTip(pin).section(u'\n', 0, 0).endsWith(highAfter ? QStringLiteral("hoch") : QStringLiteral("tief")));
+    if (byKeyboard)
+        QTest::keyClick(socket, Qt::Key_Space);
+    else
+        toSwitch();
+    QCOMPARE(w.port.controlWrites(), (QList<std::int32_t>{written, 12}));
+    QCOMPARE(socket->pinHigh(pin), !highAfter);
+    QVERIFY(w.port.writes().isEmpty()); // the data register is the output window's
+    // Clicks elsewhere switch nothing: a data, a status and a ground pin.
+    for (const int other : {2, 10, 18})
+        QTest::mouseClick(socket, Qt::LeftButton, {}, socket->pinRect(other).center());
+    QCOMPARE(w.port.controlWrites().size(), 2);
+}
+
+// A control write the port refuses while recording stops the recording with one box.
+void TestInputWindow::controlPinFaultStopsRecording()
+{
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
+    auto *socket = w.input<forms::ConnectorView>("Stecker");
+    w.port.setFailingWrites(true);
+    QTest::mouseClick(socket, Qt::LeftButton, {}, socket->pinRect(16).center());
+    QTRY_COMPARE(w.boxes.boxes().size(), 1);
+    QVERIFY(w.boxes.boxes().front().text.contains(QStringLiteral("Schreiben fehlgeschlagen")));
+    QVERIFY(w.button("Btn_Aufzeichnen")->isEnabled());
+    QVERIFY(!w.button("Btn_Anhalten")->isEnabled());
+    QVERIFY(socket->pinHigh(16)); // the pin shows what the port has
+    w.port.setFailingWrites(false);
+}
+
+// The socket: pins 13 … 1 above 25 … 14, inside the window at its start size.
+void TestInputWindow::socketShowsEveryLine()
+{
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    auto *socket = w.input<forms::ConnectorView>("Stecker");
+    for (int pin = 1; pin < 13; ++pin) {
+        QVERIFY(socket->pinRect(pin).left() > socket->pinRect(pin + 1).left());
+        QCOMPARE(socket->pinRect(pin).top(), socket->pinRect(13).top());
+    }
+    for (int pin = 14; pin < 25; ++pin) {
+        QVERIFY(socket->pinRect(pin).left() > socket->pinRect(pin + 1).left());
+        QVERIFY(socket->pinRect(pin).top() > socket->pinRect(1).bottom());
+    }
+    const QRect inside = socket->rect();
+    for (int pin = 1; pin <= 25; ++pin)
+        QVERIFY2(inside.contains(socket->pinRect(pin)), qPrintable(QString::number(pin)));
+    QVERIFY(w.form2.rect().contains(QRect(socket->mapTo(&w.form2, QPoint(0, 0)), socket->size())));
+    QCOMPARE(socket->pinToolTip(20), QStringLiteral("Pin 20: Masse (GND)"));
+    QVERIFY(socket->pinToolTip(1).startsWith(QStringLiteral("Pin 1 STROBE: hoch\nSteuerregister 890 ($37A), Bit 0, vom Port invertiert\nAusgang")));
+    QVERIFY(socket->pinToolTip(16).contains(QStringLiteral("Bit 2, nicht invertiert")));
+    QVERIFY(socket->pinToolTip(5).startsWith(QStringLiteral("Pin 5 D3: tief\nDatenregister 888 ($378), Bit 3")));
+
+    // The data pins show what the output window puts out, without reading it back.
+    w.ui.Ed_Eingabe->assign(QStringLiteral("129"));
+    QTRY_VERIFY(socket->pinHigh(2));
+    QVERIFY(socket->pinHigh(9));
+    for (int pin = 3; pin < 9; ++pin)
+        QVERIFY(!socket->pinHigh(pin));
 }
 
 void TestInputWindow::followsTheLoopbackPlug()

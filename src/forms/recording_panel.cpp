@@ -4,6 +4,7 @@
 
 #include "forms/save_dialog.h"
 #include "port/port.h"
+#include "port/control_lines.h"
 #include "port/status_lines.h"
 #include "recording/atomic_file.h"
 #include "recording/csv_writer.h"
@@ -15,8 +16,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QPainter>
 #include <QTime>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -27,27 +28,11 @@ constexpr auto kTableRefresh = std::chrono::milliseconds(50);
 
 const QString kCaption = QStringLiteral("Velkan Einlesen");
 
-// A round lamp of 18 × 18 pixels: lit green for a high pin, dark for a low one.
-QPixmap lamp(bool lit)
-{
-    QPixmap picture(18, 18);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(lit ? QColor(0x10, 0x60, 0x10) : QColor(0x20, 0x20, 0x20), 1));
-    painter.setBrush(lit ? QColor(0x20, 0xd0, 0x20) : QColor(0x40, 0x40, 0x40));
-    painter.drawEllipse(QRectF(0.5, 0.5, 17, 17));
-    return picture;
-}
-
 } // namespace
 
 RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
 {
     ui.setupUi(this);
-    m_lamps = {ui.Lampe15, ui.Lampe13, ui.Lampe12, ui.Lampe10, ui.Lampe11};
-    m_lit = lamp(true);
-    m_dark = lamp(false);
     for (const int interval : kIntervals)
         ui.ComboBox_Intervall->addItem(QStringLiteral("%1 ms").arg(interval), interval);
     ui.ComboBox_Intervall->setCurrentIndex(
@@ -81,12 +66,14 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
             &RecordingPanel::CheckBox_NurAenderungenClick);
     connect(ui.ComboBox_Intervall, &QComboBox::currentIndexChanged, this,
             &RecordingPanel::ComboBox_IntervallChange);
+    connect(ui.Stecker, &forms::ConnectorView::controlPinSwitched, this, &RecordingPanel::switchControlPin);
     // The control lines as the tool finds them, to be put back at the end.
     try {
         m_control = port::keepFoundControl();
     } catch (const port::PortError &) {
         // The first reading says what is wrong with the port.
     }
+    showPins();
     showState();
 }
 
@@ -123,12 +110,40 @@ void RecordingPanel::SamplingTimer()
     try {
         sample();
     } catch (...) {
-        // A port that fails once fails on every tick: stop, then say why once.
-        m_recorder.stop();
-        m_timer.setEnabled(false);
-        showState();
-        toolkit::Application::handleException(std::current_exception());
+        portFailed();
     }
+}
+
+void RecordingPanel::portFailed()
+{
+    // A port that fails once fails on every tick: stop, then say why once.
+    m_recorder.stop();
+    m_timer.setEnabled(false);
+    showState();
+    toolkit::Application::handleException(std::current_exception());
+}
+
+void RecordingPanel::switchControlPin(int pin)
+{
+    const auto line = std::find_if(port::kControlLines.begin(), port::kControlLines.end(),
+                                   [pin](const port::ControlLine &candidate) { return candidate.pin == pin; });
+    if (line == port::kControlLines.end())
+        return;
+    const std::uint8_t next = port::withPin(m_control, *line, !port::pinHigh(m_control, *line));
+    try {
+        port::writeControl(next);
+    } catch (...) {
+        portFailed();
+        return;
+    }
+    m_control = next;
+    showPins();
+}
+
+void RecordingPanel::showPins()
+{
+    ui.Stecker->setRegisters(port::dataLatch(), m_lastStatus >= 0 ? std::uint8_t(m_lastStatus) : port::kStatusUnplugged,
+                             m_control, false);
 }
 
 void RecordingPanel::sample()
@@ -145,19 +160,10 @@ void RecordingPanel::sample()
 
 void RecordingPanel::showStatus(std::uint8_t status)
 {
+    showPins();
     if (status == m_shownStatus)
         return;
-    const int previous = m_shownStatus;
     m_shownStatus = status;
-    for (std::size_t i = 0; i < m_lamps.size(); ++i) {
-        const port::StatusLine &line = port::kStatusLines[i];
-        const bool high = port::pinHigh(status, line);
-        if (previous >= 0 && port::pinHigh(std::uint8_t(previous), line) == high)
-            continue;
-        m_lamps[i]->setPixmap(high ? m_lit : m_dark);
-        m_lamps[i]->setToolTip(QStringLiteral("%1: %2").arg(recording::pinTitle(line),
-                                                            high ? QStringLiteral("hoch") : QStringLiteral("tief")));
-    }
     ui.Label_Byte->setText(QString::number(status));
     ui.Label_Hex->setText(QStringLiteral("$%1").arg(status, 2, 16, QLatin1Char('0')).toUpper());
     ui.Label_Bin->setText(QStringLiteral("%1").arg(status, 8, 2, QLatin1Char('0')));

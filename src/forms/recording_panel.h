@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-// The insides of the input window: five lamps for the status lines, the status
-// byte in three notations, the sampling interval, and the recording with its
-// table and its save to a spreadsheet file (.xlsx or .csv).
+// The insides of the input window: the drawing of the port's socket with all
+// its lines (the control lines switched from there), the status byte in three
+// notations, the sampling interval, and the recording with its table and its
+// save to a spreadsheet file (.xlsx or .csv).
 //
 // The status register is read at the chosen interval while the panel is shown
 // or a recording runs; a recording goes on while the window is hidden, and the
@@ -16,9 +17,7 @@
 #include "toolkit/timer.h"
 #include "ui_recording_panel.h"
 
-#include <QPixmap>
 #include <QWidget>
-#include <array>
 
 class RecordingPanel : public QWidget {
     Q_OBJECT
@@ -52,6 +51,12 @@ private:
     // sampling costs little drawing.
     void showState();
     void showStatus(std::uint8_t status);
+    // The socket's pins as the registers stand.
+    void showPins();
+    // Switches the level of a control pin (1, 14, 16 or 17).
+    void switchControlPin(int pin);
+    // A port fault while in use: the recording stops, one box says why.
+    void portFailed();
     // Runs the sampling timer while the panel is shown or a recording runs.
     void updateSampling();
     // Asks for a file and saves; true once the recording is in a file.
@@ -60,9 +65,6 @@ private:
     void saveWithoutUser();
 
     Ui::RecordingPanel ui;
-    std::array<QLabel *, 5> m_lamps{};
-    QPixmap m_lit;
-    QPixmap m_dark;
     recording::Recorder m_recorder;
     recording::SampleModel m_model{m_recorder};
     toolkit::Timer m_timer{this};

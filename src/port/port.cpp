@@ -20,6 +20,7 @@ port::Backend &fallback()
 port::Backend *installed = nullptr;
 std::optional<std::uint8_t> found;
 std::optional<std::uint8_t> written;
+std::uint8_t latched = 0;
 
 port::Backend &current() { return installed ? *installed : fallback(); }
 
@@ -43,7 +44,12 @@ extern "C" void clearInstalledAtExit()
 
 } // namespace
 
-void PortOut(int port, std::int32_t value) { current().out(port, value); }
+void PortOut(int port, std::int32_t value)
+{
+    current().out(port, value);
+    if (port == port::kDataRegister)
+        latched = static_cast<std::uint8_t>(value & 0xFF);
+}
 
 std::uint8_t PortIn(int port) { return current().in(port); }
 
@@ -64,6 +70,8 @@ Backend *install(Backend *backend)
     written.reset();
     return previous;
 }
+
+std::uint8_t dataLatch() { return latched; }
 
 std::uint8_t keepFoundControl()
 {

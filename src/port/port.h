@@ -20,6 +20,10 @@ namespace port {
 // when the process exits gets a last write of 0, and its lines are restored.
 Backend *install(Backend *backend);
 
+// The byte last put on the data register through PortOut, as the port's
+// latch holds it (its low 8 bits); 0 before any.
+[[nodiscard]] std::uint8_t dataLatch();
+
 // Reads the control register of the installed backend as the tool finds it
 // (right after the claim) and keeps it for restoreLines(); returns it.
 std::uint8_t keepFoundControl();
