@@ -87,6 +87,9 @@ private slots:
     void controlPinsSwitch();
     void controlPinFaultStopsRecording();
     void socketShowsEveryLine();
+    void dataLinesRead_data();
+    void dataLinesRead();
+    void dataLinesCannotTurn();
 
     void save_data();
     void save();
@@ -349,6 +352,74 @@ void TestInputWindow::socketShowsEveryLine()
     QVERIFY(socket->pinHigh(9));
     for (int pin = 3; pin < 9; ++pin)
         QVERIFY(!socket->pinHigh(pin));
+}
+
+void TestInputWindow::dataLinesRead_data()
+{
+    QTest::addColumn<QString>("answer"); // to the question before turning back
+    QTest::addColumn<bool>("turnedBack");
+    QTest::newRow("turned back after Ja") << "Ja" << true;
+    QTest::newRow("kept as inputs after Nein") << "Nein" << false;
+}
+
+// Turned to inputs, the socket's data pins and the output window's
+// "Portstatus" show the byte on the lines; what the output window puts out
+// reaches the register's latch; turning back asks first, naming that value.
+void TestInputWindow::dataLinesRead()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, turnedBack);
+
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    w.chooseInterval(20);
+    auto *box = w.input<QCheckBox>("CheckBox_Datenleitungen");
+    auto *socket = w.input<forms::ConnectorView>("Stecker");
+    QVERIFY(box->isEnabled());
+    const QString tipBefore = w.ui.Label1->toolTip();
+    const QPoint labelAt = w.ui.Label1->pos();
+    w.port.setLines(0xA5);
+    w.port.clear();
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(w.port.dataInput());
+    QCOMPARE(w.port.calls().first(), (RecordingPort::Call{RecordingPort::Operation::Direction, 888, 1}));
+    QTRY_VERIFY(socket->pinHigh(2)); // 0xA5: D0, D2, D5, D7
+    QVERIFY(!socket->pinHigh(3));
+    QVERIFY(socket->pinHigh(9));
+    QVERIFY(socket->pinToolTip(2).contains(QStringLiteral("\nEingang")));
+    QVERIFY(w.ui.Label1->toolTip().contains(QStringLiteral("Datenleitungen sind Eingänge")));
+    QVERIFY(w.ui.Label1->toolTip().startsWith(tipBefore));
+
+    // The output window goes on: its write reaches the latch, its status
+    // shows what the lines carry; nothing of it moves.
+    w.ui.Ed_Eingabe->assign(QStringLiteral("7"));
+    QCOMPARE(w.port.writes().last(), 7);
+    QCOMPARE(w.port.registerValue(), 7);
+    QCOMPARE(w.ui.Label1->text(), QStringLiteral("165"));
+    QCOMPARE(w.ui.Label1->pos(), labelAt);
+
+    w.boxes.setAnswer(answer);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTRY_COMPARE(w.boxes.boxes().size(), 1);
+    QVERIFY(w.boxes.boxes().front().text.contains(QStringLiteral("sofort den Wert 7")));
+    QCOMPARE(w.port.dataInput(), !turnedBack);
+    QCOMPARE(box->isChecked(), !turnedBack);
+    QCOMPARE(w.ui.Label1->toolTip().contains(QStringLiteral("Eingänge")), !turnedBack);
+    if (turnedBack)
+        QTRY_VERIFY(socket->pinHigh(2) && socket->pinHigh(3) && socket->pinHigh(4) && !socket->pinHigh(9));
+}
+
+// A port that cannot turn its lines around: the switch is off and says why.
+void TestInputWindow::dataLinesCannotTurn()
+{
+    RecordingPort plain;
+    plain.setCanReadData(false);
+    const port::ScopedBackend installed(plain);
+    MessageBoxWatcher boxes;
+    forms::Shell shell;
+    auto *box = child<QCheckBox>(shell.form2(), "CheckBox_Datenleitungen");
+    QVERIFY(!box->isEnabled());
+    QVERIFY(box->toolTip().contains(QStringLiteral("TRISTATE")));
 }
 
 void TestInputWindow::followsTheLoopbackPlug()

@@ -15,7 +15,7 @@ namespace forms {
 namespace {
 
 constexpr int kUpperPins = 13;
-constexpr int kMargin = 4; // between the shell's edge and the outer pins
+constexpr int kMargin = 3; // between the shell's edge and the outer pins
 
 const QColor kLit(0x20, 0xd0, 0x20);
 const QColor kDark(0x40, 0x40, 0x40);

@@ -67,6 +67,17 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
     connect(ui.ComboBox_Intervall, &QComboBox::currentIndexChanged, this,
             &RecordingPanel::ComboBox_IntervallChange);
     connect(ui.Stecker, &forms::ConnectorView::controlPinSwitched, this, &RecordingPanel::switchControlPin);
+    connect(ui.CheckBox_Datenleitungen, &QCheckBox::clicked, this, &RecordingPanel::CheckBox_DatenleitungenClick);
+    if (port::canReadData()) {
+        ui.CheckBox_Datenleitungen->setToolTip(
+            QStringLiteral("Schaltet die Datenleitungen (Pins 2 bis 9) auf Eingang: der Stecker und die "
+                           "Aufzeichnung zeigen dann das Byte auf den Leitungen"));
+    } else {
+        ui.CheckBox_Datenleitungen->setEnabled(false);
+        ui.CheckBox_Datenleitungen->setToolTip(
+            QStringLiteral("Dieser Port kann seine Datenleitungen nicht auf Eingang schalten: der Treiber "
+                           "meldet keinen bidirektionalen Betrieb (TRISTATE)"));
+    }
     // The control lines as the tool finds them, to be put back at the end.
     try {
         m_control = port::keepFoundControl();
@@ -142,14 +153,44 @@ void RecordingPanel::switchControlPin(int pin)
 
 void RecordingPanel::showPins()
 {
-    ui.Stecker->setRegisters(port::dataLatch(), m_lastStatus >= 0 ? std::uint8_t(m_lastStatus) : port::kStatusUnplugged,
-                             m_control, false);
+    const bool input = port::dataInput();
+    ui.Stecker->setRegisters(input ? m_lines : port::dataLatch(),
+                             m_lastStatus >= 0 ? std::uint8_t(m_lastStatus) : port::kStatusUnplugged, m_control,
+                             input);
+}
+
+void RecordingPanel::CheckBox_DatenleitungenClick()
+{
+    QCheckBox *box = ui.CheckBox_Datenleitungen;
+    const bool input = box->isChecked();
+    if (input == port::dataInput())
+        return;
+    // Back to outputs the port drives the latched byte at once: the user says so first.
+    if (!input && toolkit::ask(kCaption,
+                               QStringLiteral("Die Datenleitungen werden wieder Ausgänge und führen sofort "
+                                              "den Wert %1. Umschalten?")
+                                   .arg(port::dataLatch()),
+                               false) != toolkit::Answer::Yes) {
+        box->setChecked(true);
+        return;
+    }
+    try {
+        port::setDataInput(input);
+    } catch (...) {
+        box->setChecked(port::dataInput());
+        portFailed();
+        return;
+    }
+    emit dataLinesTurned(input);
+    toolkit::guarded([this] { sample(); });
 }
 
 void RecordingPanel::sample()
 {
     const std::uint8_t status = PortIn(port::kStatusRegister);
     m_lastStatus = status;
+    if (port::dataInput())
+        m_lines = PortIn(port::kDataRegister);
     // The time of day costs a look at the time zone: only a recording needs it.
     if (m_recorder.recording())
         m_recorder.add(status, recording::Recorder::Clock::now(), QTime::currentTime().msecsSinceStartOfDay());

@@ -30,6 +30,10 @@ public:
     // after the user chose to save it (and it was saved) or to give it up.
     [[nodiscard]] bool confirmEnd();
 
+signals:
+    // The data lines were turned to inputs (true) or back to outputs.
+    void dataLinesTurned(bool input);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -40,6 +44,7 @@ private:
     void Btn_LeerenClick();
     void Btn_SpeichernClick();
     void CheckBox_NurAenderungenClick();
+    void CheckBox_DatenleitungenClick();
     void ComboBox_IntervallChange();
     void SamplingTimer();
 
@@ -70,6 +75,7 @@ private:
     toolkit::Timer m_timer{this};
     int m_lastStatus = -1;
     std::uint8_t m_control = 0;
+    std::uint8_t m_lines = 255; // the data lines' byte, read while they are inputs
     int m_shownStatus = -1;
     recording::Recorder::Clock::time_point m_tableShown{};
 };

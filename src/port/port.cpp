@@ -71,6 +71,12 @@ Backend *install(Backend *backend)
     return previous;
 }
 
+bool canReadData() { return current().canReadData(); }
+void setDataInput(bool input) { current().setDataInput(input); }
+bool dataInput() { return current().dataInput(); }
+bool hasInterrupt() { return current().hasInterrupt(); }
+int takeInterrupts() { return current().takeInterrupts(); }
+
 std::uint8_t dataLatch() { return latched; }
 
 std::uint8_t keepFoundControl()

@@ -20,6 +20,13 @@ namespace port {
 // when the process exits gets a last write of 0, and its lines are restored.
 Backend *install(Backend *backend);
 
+// The installed backend's data direction and interrupts (see Backend).
+[[nodiscard]] bool canReadData();
+void setDataInput(bool input);
+[[nodiscard]] bool dataInput();
+[[nodiscard]] bool hasInterrupt();
+[[nodiscard]] int takeInterrupts();
+
 // The byte last put on the data register through PortOut, as the port's
 // latch holds it (its low 8 bits); 0 before any.
 [[nodiscard]] std::uint8_t dataLatch();
