@@ -90,6 +90,7 @@ private slots:
     void dataLinesRead_data();
     void dataLinesRead();
     void dataLinesCannotTurn();
+    void ackPulsesCounted();
 
     void save_data();
     void save();
@@ -420,6 +421,36 @@ void TestInputWindow::dataLinesCannotTurn()
     auto *box = child<QCheckBox>(shell.form2(), "CheckBox_Datenleitungen");
     QVERIFY(!box->isEnabled());
     QVERIFY(box->toolTip().contains(QStringLiteral("TRISTATE")));
+}
+
+// Without an interrupt line, the window counts ACK's rising edges in the
+// samples and says so; with one, the port's interrupts. Every recorded row
+// carries the count since the recording began.
+void TestInputWindow::ackPulsesCounted()
+{
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    auto *label = w.input<QLabel>("Label_ACK");
+    QVERIFY(label->text().startsWith(QStringLiteral("ACK: 0 Impulse, ")));
+    QVERIFY(label->text().endsWith(QStringLiteral("(abgetastet)")));
+    QVERIFY(label->toolTip().contains(QStringLiteral("kürzer als die Abtastung")));
+    QVERIFY(label->width() >= label->sizeHint().width());
+
+    // "Rauf " through the value field on the loopback plug: 16 rising edges.
+    w.port.setStatus(port::LoopbackPort::statusFor(0));
+    w.port.onWrite = [&w](std::int32_t value) {
+        w.port.setStatus(port::LoopbackPort::statusFor(std::uint8_t(value)));
+    };
+    w.chooseInterval(5);
+    QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
+    for (int value = 1; value < 256; ++value) {
+        w.ui.Ed_Eingabe->assign(QString::number(value));
+        QTest::qWait(12);
+    }
+    QTest::qWait(30);
+    QTest::mouseClick(w.button("Btn_Anhalten"), Qt::LeftButton);
+    QTRY_VERIFY(label->text().startsWith(QStringLiteral("ACK: 16 Impulse, ")));
+    w.port.onWrite = nullptr;
 }
 
 void TestInputWindow::followsTheLoopbackPlug()

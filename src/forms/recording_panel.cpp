@@ -25,6 +25,7 @@ namespace {
 constexpr std::array kIntervals{5, 10, 20, 50, 100, 200, 500, 1000};
 constexpr int kDefaultInterval = 100;
 constexpr auto kTableRefresh = std::chrono::milliseconds(50);
+constexpr auto kAckRefresh = std::chrono::milliseconds(250);
 
 const QString kCaption = QStringLiteral("Velkan Einlesen");
 
@@ -102,6 +103,8 @@ RecordingPanel::~RecordingPanel()
 void RecordingPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!m_recorder.recording())
+        toolkit::guarded([this] { restartAck(); });
     updateSampling();
     toolkit::guarded([this] { sample(); });
 }
@@ -189,11 +192,17 @@ void RecordingPanel::sample()
 {
     const std::uint8_t status = PortIn(port::kStatusRegister);
     m_lastStatus = status;
-    if (port::dataInput())
+    const bool input = port::dataInput();
+    if (input)
         m_lines = PortIn(port::kDataRegister);
+    if (port::hasInterrupt())
+        m_ack.addInterrupts(port::takeInterrupts());
+    else
+        m_ack.addSample(status);
     // The time of day costs a look at the time zone: only a recording needs it.
     if (m_recorder.recording())
-        m_recorder.add(status, recording::Recorder::Clock::now(), QTime::currentTime().msecsSinceStartOfDay());
+        m_recorder.add(status, recording::Recorder::Clock::now(), QTime::currentTime().msecsSinceStartOfDay(),
+                       {input ? std::int16_t(m_lines) : std::int16_t(-1), m_control, m_ack.count()});
     // A hidden panel only records; it shows everything when it is shown again.
     if (isVisible())
         showState();
@@ -210,8 +219,40 @@ void RecordingPanel::showStatus(std::uint8_t status)
     ui.Label_Bin->setText(QStringLiteral("%1").arg(status, 8, 2, QLatin1Char('0')));
 }
 
+void RecordingPanel::restartAck()
+{
+    if (port::hasInterrupt())
+        (void)port::takeInterrupts(); // those before the count began
+    m_ack.restart(recording::Recorder::Clock::now());
+    showAck(true);
+}
+
+void RecordingPanel::showAck(bool now)
+{
+    const auto time = recording::Recorder::Clock::now();
+    if (!now && time - m_ackShown < kAckRefresh)
+        return;
+    m_ackShown = time;
+    const bool sampled = !port::hasInterrupt();
+    const QString rate = QString::number(m_ack.perSecond(time), 'f', 1).replace(u'.', u',');
+    ui.Label_ACK->setText(QStringLiteral("ACK: %1 Impulse, %2/s%3")
+                              .arg(m_ack.count())
+                              .arg(rate, sampled ? QStringLiteral(" (abgetastet)")
+                                                 : QString()));
+    const QString since = m_recorder.recording() ? QStringLiteral("seit Beginn der Aufzeichnung")
+                                                 : QStringLiteral("seit das Fenster gezeigt wird");
+    ui.Label_ACK->setToolTip(
+        sampled ? QStringLiteral("Steigende Flanken an ACK (Pin 10) in den abgetasteten Statusbytes, %1. Der Port "
+                                 "hat keine Interruptleitung: Impulse, die kürzer als die Abtastung (%2 ms) "
+                                 "sind, werden nicht gezählt.")
+                      .arg(since)
+                      .arg(m_timer.interval())
+                : QStringLiteral("Interrupts der ACK-Leitung (Pin 10), vom Treiber gezählt, %1.").arg(since));
+}
+
 void RecordingPanel::showState()
 {
+    showAck(false);
     if (m_lastStatus >= 0)
         showStatus(static_cast<std::uint8_t>(m_lastStatus));
     ui.Btn_Aufzeichnen->setEnabled(!m_recorder.recording());
@@ -238,6 +279,8 @@ void RecordingPanel::showState()
 
 void RecordingPanel::Btn_AufzeichnenClick()
 {
+    if (m_recorder.samples().empty()) // a new recording counts from its beginning
+        restartAck();
     m_recorder.start(recording::Recorder::Clock::now());
     updateSampling();
     sample(); // the first row at once

@@ -12,6 +12,7 @@
 // session, with no one to ask) is saved under $XDG_DATA_HOME/velkan.
 #pragma once
 
+#include "recording/ack_counter.h"
 #include "recording/recorder.h"
 #include "recording/sample_model.h"
 #include "toolkit/timer.h"
@@ -58,6 +59,10 @@ private:
     void showStatus(std::uint8_t status);
     // The socket's pins as the registers stand.
     void showPins();
+    // The ACK count and its rate; the text changes at most every kAckRefresh.
+    void showAck(bool now);
+    // The ACK count begins again (a new recording, or the window shown).
+    void restartAck();
     // Switches the level of a control pin (1, 14, 16 or 17).
     void switchControlPin(int pin);
     // A port fault while in use: the recording stops, one box says why.
@@ -75,6 +80,8 @@ private:
     toolkit::Timer m_timer{this};
     int m_lastStatus = -1;
     std::uint8_t m_control = 0;
+    recording::AckCounter m_ack;
+    recording::Recorder::Clock::time_point m_ackShown{};
     std::uint8_t m_lines = 255; // the data lines' byte, read while they are inputs
     int m_shownStatus = -1;
     recording::Recorder::Clock::time_point m_tableShown{};
