@@ -5,6 +5,7 @@
 // (new files, appending, refused and failed saves), the question when the tool
 // is closed with an unsaved recording, and the save after a signal.
 #include "file_dialog_driver.h"
+#include "forms/connector_view.h"
 #include "forms/recording_panel.h"
 #include "port/loopback_port.h"
 #include "test_main.h"
@@ -82,6 +83,14 @@ private slots:
     void recording_data();
     void recording();
     void followsTheLoopbackPlug();
+    void controlPinsSwitch_data();
+    void controlPinsSwitch();
+    void controlPinFaultStopsRecording();
+    void socketShowsEveryLine();
+    void dataLinesRead_data();
+    void dataLinesRead();
+    void dataLinesCannotTurn();
+    void ackPulsesCounted();
 
     void save_data();
     void save();
@@ -126,11 +135,17 @@ void TestInputWindow::lampsAndByte()
     QTRY_COMPARE(w.input<QLabel>("Label_Byte")->text(), shown[0]);
     QCOMPARE(w.input<QLabel>("Label_Hex")->text(), shown[1]);
     QCOMPARE(w.input<QLabel>("Label_Bin")->text(), shown[2]);
+    auto *socket = w.input<forms::ConnectorView>("Stecker");
     QString seen;
-    for (const char *lamp : {"Lampe15", "Lampe13", "Lampe12", "Lampe10", "Lampe11"})
-        seen += w.input<QLabel>(lamp)->toolTip().endsWith(QStringLiteral("hoch")) ? u'1' : u'0';
+    QString told;
+    for (const int pin : {15, 13, 12, 10, 11}) {
+        seen += socket->pinHigh(pin) ? u'1' : u'0';
+        told += socket->pinToolTip(pin).section(u'\n', 0, 0).endsWith(QStringLiteral("hoch")) ? u'1' : u'0';
+    }
     QCOMPARE(seen, levels);
-    QVERIFY(w.input<QLabel>("Lampe12")->toolTip().startsWith(QStringLiteral("Pin 12 PAPER END: ")));
+    QCOMPARE(told, levels);
+    QVERIFY(socket->pinToolTip(12).startsWith(QStringLiteral("Pin 12 PAPER END: ")));
+    QVERIFY(socket->pinToolTip(11).contains(QStringLiteral("Statusregister 889 ($379), Bit 7, vom Port invertiert\nEingang")));
 }
 
 void TestInputWindow::readsWhileShownOrRecording()
@@ -228,6 +243,214 @@ void TestInputWindow::recording()
     QStringList buttons = w.boxes.boxes()[0].buttons;
     buttons.sort();
     QCOMPARE(buttons, (QStringList{"Ja", "Nein"}));
+}
+
+void TestInputWindow::controlPinsSwitch_data()
+{
+    QTest::addColumn<int>("pin");
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::addColumn<int>("lefts");      // Left presses from the first pin chosen (1)
+    QTest::addColumn<int>("written");    // from 12: Init high, the others as found
+    QTest::addColumn<bool>("highAfter");
+    // Found 12: Strobe and AutoFeed bits clear (pins high), Init set (high),
+    // SelectIn set (pin low).
+    QTest::newRow("pin 1 Strobe clicked low") << 1 << false << 0 << 13 << false;
+    QTest::newRow("pin 14 AutoFeed clicked low") << 14 << false << 0 << 14 << false;
+    QTest::newRow("pin 16 Init clicked low") << 16 << false << 0 << 8 << false;
+    QTest::newRow("pin 17 SelectIn clicked high") << 17 << false << 0 << 4 << true;
+    QTest::newRow("pin 1 Strobe by Space") << 1 << true << 0 << 13 << false;
+    QTest::newRow("pin 14 AutoFeed by Left, Space") << 14 << true << 1 << 14 << false;
+    QTest::newRow("pin 17 SelectIn by three Lefts, Space") << 17 << true << 3 << 4 << true;
+    QTest::newRow("pin 1 again after four Lefts") << 1 << true << 4 << 13 << false;
+}
+
+// The user sets pin levels; the register gets the inverted bits, and a
+// second switch brings the found value back.
+void TestInputWindow::controlPinsSwitch()
+{
+    QFETCH(int, pin);
+    QFETCH(bool, byKeyboard);
+    QFETCH(int, lefts);
+    QFETCH(int, written);
+    QFETCH(bool, highAfter);
+
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    auto *socket = w.input<forms::ConnectorView>("Stecker");
+    QCOMPARE(socket->pinHigh(pin), !highAfter);
+    w.port.clear();
+    const auto toSwitch = [&] {
+        if (byKeyboard) {
+            socket->setFocus();
+            for (int i = 0; i < lefts; ++i)
+                QTest::keyClick(socket, Qt::Key_Left);
+            QCOMPARE(socket->chosenPin(), pin);
+            QTest::keyClick(socket, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(socket, Qt::LeftButton, {}, socket->pinRect(pin).center());
+        }
+    };
+    toSwitch();
+    QCOMPARE(w.port.controlWrites(), QList<std::int32_t>{written});
+    QCOMPARE(socket->pinHigh(pin), highAfter);
+    QVERIFY(socket->pinToolTip(pin).section(u'\n', 0, 0).endsWith(highAfter ? QStringLiteral("hoch") : QStringLiteral("tief")));
+    if (byKeyboard)
+        QTest::keyClick(socket, Qt::Key_Space);
+    else
+        toSwitch();
+    QCOMPARE(w.port.controlWrites(), (QList<std::int32_t>{written, 12}));
+    QCOMPARE(socket->pinHigh(pin), !highAfter);
+    QVERIFY(w.port.writes().isEmpty()); // the data register is the output window's
+    // Clicks elsewhere switch nothing: a data, a status and a ground pin.
+    for (const int other : {2, 10, 18})
+        QTest::mouseClick(socket, Qt::LeftButton, {}, socket->pinRect(other).center());
+    QCOMPARE(w.port.controlWrites().size(), 2);
+}
+
+// A control write the port refuses while recording stops the recording with one box.
+void TestInputWindow::controlPinFaultStopsRecording()
+{
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
+    auto *socket = w.input<forms::ConnectorView>("Stecker");
+    w.port.setFailingWrites(true);
+    QTest::mouseClick(socket, Qt::LeftButton, {}, socket->pinRect(16).center());
+    QTRY_COMPARE(w.boxes.boxes().size(), 1);
+    QVERIFY(w.boxes.boxes().front().text.contains(QStringLiteral("Schreiben fehlgeschlagen")));
+    QVERIFY(w.button("Btn_Aufzeichnen")->isEnabled());
+    QVERIFY(!w.button("Btn_Anhalten")->isEnabled());
+    QVERIFY(socket->pinHigh(16)); // the pin shows what the port has
+    w.port.setFailingWrites(false);
+}
+
+// The socket: pins 13 … 1 above 25 … 14, inside the window at its start size.
+void TestInputWindow::socketShowsEveryLine()
+{
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    auto *socket = w.input<forms::ConnectorView>("Stecker");
+    for (int pin = 1; pin < 13; ++pin) {
+        QVERIFY(socket->pinRect(pin).left() > socket->pinRect(pin + 1).left());
+        QCOMPARE(socket->pinRect(pin).top(), socket->pinRect(13).top());
+    }
+    for (int pin = 14; pin < 25; ++pin) {
+        QVERIFY(socket->pinRect(pin).left() > socket->pinRect(pin + 1).left());
+        QVERIFY(socket->pinRect(pin).top() > socket->pinRect(1).bottom());
+    }
+    const QRect inside = socket->rect();
+    for (int pin = 1; pin <= 25; ++pin)
+        QVERIFY2(inside.contains(socket->pinRect(pin)), qPrintable(QString::number(pin)));
+    QVERIFY(w.form2.rect().contains(QRect(socket->mapTo(&w.form2, QPoint(0, 0)), socket->size())));
+    QCOMPARE(socket->pinToolTip(20), QStringLiteral("Pin 20: Masse (GND)"));
+    QVERIFY(socket->pinToolTip(1).startsWith(QStringLiteral("Pin 1 STROBE: hoch\nSteuerregister 890 ($37A), Bit 0, vom Port invertiert\nAusgang")));
+    QVERIFY(socket->pinToolTip(16).contains(QStringLiteral("Bit 2, nicht invertiert")));
+    QVERIFY(socket->pinToolTip(5).startsWith(QStringLiteral("Pin 5 D3: tief\nDatenregister 888 ($378), Bit 3")));
+
+    // The data pins show what the output window puts out, without reading it back.
+    w.ui.Ed_Eingabe->assign(QStringLiteral("129"));
+    QTRY_VERIFY(socket->pinHigh(2));
+    QVERIFY(socket->pinHigh(9));
+    for (int pin = 3; pin < 9; ++pin)
+        QVERIFY(!socket->pinHigh(pin));
+}
+
+void TestInputWindow::dataLinesRead_data()
+{
+    QTest::addColumn<QString>("answer"); // to the question before turning back
+    QTest::addColumn<bool>("turnedBack");
+    QTest::newRow("turned back after Ja") << "Ja" << true;
+    QTest::newRow("kept as inputs after Nein") << "Nein" << false;
+}
+
+// Turned to inputs, the socket's data pins and the output window's
+// "Portstatus" show the byte on the lines; what the output window puts out
+// reaches the register's latch; turning back asks first, naming that value.
+void TestInputWindow::dataLinesRead()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, turnedBack);
+
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    w.chooseInterval(20);
+    auto *box = w.input<QCheckBox>("CheckBox_Datenleitungen");
+    auto *socket = w.input<forms::ConnectorView>("Stecker");
+    QVERIFY(box->isEnabled());
+    const QString tipBefore = w.ui.Label1->toolTip();
+    const QPoint labelAt = w.ui.Label1->pos();
+    w.port.setLines(0xA5);
+    w.port.clear();
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(w.port.dataInput());
+    QCOMPARE(w.port.calls().first(), (RecordingPort::Call{RecordingPort::Operation::Direction, 888, 1}));
+    QTRY_VERIFY(socket->pinHigh(2)); // 0xA5: D0, D2, D5, D7
+    QVERIFY(!socket->pinHigh(3));
+    QVERIFY(socket->pinHigh(9));
+    QVERIFY(socket->pinToolTip(2).contains(QStringLiteral("\nEingang")));
+    QVERIFY(w.ui.Label1->toolTip().contains(QStringLiteral("Datenleitungen sind Eingänge")));
+    QVERIFY(w.ui.Label1->toolTip().startsWith(tipBefore));
+
+    // The output window goes on: its write reaches the latch, its status
+    // shows what the lines carry; nothing of it moves.
+    w.ui.Ed_Eingabe->assign(QStringLiteral("7"));
+    QCOMPARE(w.port.writes().last(), 7);
+    QCOMPARE(w.port.registerValue(), 7);
+    QCOMPARE(w.ui.Label1->text(), QStringLiteral("165"));
+    QCOMPARE(w.ui.Label1->pos(), labelAt);
+
+    w.boxes.setAnswer(answer);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTRY_COMPARE(w.boxes.boxes().size(), 1);
+    QVERIFY(w.boxes.boxes().front().text.contains(QStringLiteral("sofort den Wert 7")));
+    QCOMPARE(w.port.dataInput(), !turnedBack);
+    QCOMPARE(box->isChecked(), !turnedBack);
+    QCOMPARE(w.ui.Label1->toolTip().contains(QStringLiteral("Eingänge")), !turnedBack);
+    if (turnedBack)
+        QTRY_VERIFY(socket->pinHigh(2) && socket->pinHigh(3) && socket->pinHigh(4) && !socket->pinHigh(9));
+}
+
+// A port that cannot turn its lines around: the switch is off and says why.
+void TestInputWindow::dataLinesCannotTurn()
+{
+    RecordingPort plain;
+    plain.setCanReadData(false);
+    const port::ScopedBackend installed(plain);
+    MessageBoxWatcher boxes;
+    forms::Shell shell;
+    auto *box = child<QCheckBox>(shell.form2(), "CheckBox_Datenleitungen");
+    QVERIFY(!box->isEnabled());
+    QVERIFY(box->toolTip().contains(QStringLiteral("TRISTATE")));
+}
+
+// Without an interrupt line, the window counts ACK's rising edges in the
+// samples and says so; with one, the port's interrupts. Every recorded row
+// carries the count since the recording began.
+void TestInputWindow::ackPulsesCounted()
+{
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    auto *label = w.input<QLabel>("Label_ACK");
+    QVERIFY(label->text().startsWith(QStringLiteral("ACK: 0 Impulse, ")));
+    QVERIFY(label->text().endsWith(QStringLiteral("(abgetastet)")));
+    QVERIFY(label->toolTip().contains(QStringLiteral("kürzer als die Abtastung")));
+    QVERIFY(label->width() >= label->sizeHint().width());
+
+    // "Rauf " through the value field on the loopback plug: 16 rising edges.
+    w.port.setStatus(port::LoopbackPort::statusFor(0));
+    w.port.onWrite = [&w](std::int32_t value) {
+        w.port.setStatus(port::LoopbackPort::statusFor(std::uint8_t(value)));
+    };
+    w.chooseInterval(5);
+    QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
+    for (int value = 1; value < 256; ++value) {
+        w.ui.Ed_Eingabe->assign(QString::number(value));
+        QTest::qWait(12);
+    }
+    QTest::qWait(30);
+    QTest::mouseClick(w.button("Btn_Anhalten"), Qt::LeftButton);
+    QTRY_VERIFY(label->text().startsWith(QStringLiteral("ACK: 16 Impulse, ")));
+    w.port.onWrite = nullptr;
 }
 
 void TestInputWindow::followsTheLoopbackPlug()

@@ -48,8 +48,11 @@ void TestOutputValue::startClearsThePortAndFocusesTheField()
 {
     Windows w;
     QVERIFY(w.ready());
+    // The output window's 0 and its read-back, then the control register the
+    // input window reads to put back at the end.
     const QList<RecordingPort::Call> start{{RecordingPort::Operation::Out, 888, 0},
-                                           {RecordingPort::Operation::In, 888, 0}};
+                                           {RecordingPort::Operation::In, 888, 0},
+                                           {RecordingPort::Operation::In, 890, 12}};
     QCOMPARE(w.port.calls(), start);
     QCOMPARE(w.ui.Label1->text(), QStringLiteral("0"));
     QVERIFY(w.ui.Ausgabe1->isChecked());

@@ -183,7 +183,9 @@ void TestPortFaults::faultAtCreationSkipsNoLaterStep()
     QVERIFY(ui.Ausgabe1->isChecked());
     QVERIFY(!ui.Eingabe1->isChecked());
     QCOMPARE(ui.Label1->text(), status);
-    QCOMPARE(failing.failedCalls(), int(writesFail) + int(readsFail));
+    // Reads: the output window's status, and the control register the input
+    // window keeps for the end.
+    QCOMPARE(failing.failedCalls(), int(writesFail) + 2 * int(readsFail));
     failing.setFailingWrites(false);
 }
 

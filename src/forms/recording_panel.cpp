@@ -4,6 +4,7 @@
 
 #include "forms/save_dialog.h"
 #include "port/port.h"
+#include "port/control_lines.h"
 #include "port/status_lines.h"
 #include "recording/atomic_file.h"
 #include "recording/csv_writer.h"
@@ -15,8 +16,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QPainter>
 #include <QTime>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -26,6 +27,7 @@ namespace {
 constexpr std::array kIntervals{5, 10, 20, 50, 100, 200, 500, 1000};
 constexpr int kDefaultInterval = 100;
 constexpr auto kTableRefresh = std::chrono::milliseconds(50);
+constexpr auto kAckRefresh = std::chrono::milliseconds(250);
 
 const QString kCaption = QStringLiteral("Velkan Einlesen");
 
@@ -36,27 +38,11 @@ std::vector<RecordingPanel *> &livePanels()
     return panels;
 }
 
-// A round lamp of 18 × 18 pixels: lit green for a high pin, dark for a low one.
-QPixmap lamp(bool lit)
-{
-    QPixmap picture(18, 18);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(lit ? QColor(0x10, 0x60, 0x10) : QColor(0x20, 0x20, 0x20), 1));
-    painter.setBrush(lit ? QColor(0x20, 0xd0, 0x20) : QColor(0x40, 0x40, 0x40));
-    painter.drawEllipse(QRectF(0.5, 0.5, 17, 17));
-    return picture;
-}
-
 } // namespace
 
 RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
 {
     ui.setupUi(this);
-    m_lamps = {ui.Lampe15, ui.Lampe13, ui.Lampe12, ui.Lampe10, ui.Lampe11};
-    m_lit = lamp(true);
-    m_dark = lamp(false);
     for (const int interval : kIntervals)
         ui.ComboBox_Intervall->addItem(QStringLiteral("%1 ms").arg(interval), interval);
     ui.ComboBox_Intervall->setCurrentIndex(
@@ -90,6 +76,25 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
             &RecordingPanel::CheckBox_NurAenderungenClick);
     connect(ui.ComboBox_Intervall, &QComboBox::currentIndexChanged, this,
             &RecordingPanel::ComboBox_IntervallChange);
+    connect(ui.Stecker, &forms::ConnectorView::controlPinSwitched, this, &RecordingPanel::switchControlPin);
+    connect(ui.CheckBox_Datenleitungen, &QCheckBox::clicked, this, &RecordingPanel::CheckBox_DatenleitungenClick);
+    if (port::canReadData()) {
+        ui.CheckBox_Datenleitungen->setToolTip(
+            QStringLiteral("Schaltet die Datenleitungen (Pins 2 bis 9) auf Eingang: der Stecker und die "
+                           "Aufzeichnung zeigen dann das Byte auf den Leitungen"));
+    } else {
+        ui.CheckBox_Datenleitungen->setEnabled(false);
+        ui.CheckBox_Datenleitungen->setToolTip(
+            QStringLiteral("Dieser Port kann seine Datenleitungen nicht auf Eingang schalten: der Treiber "
+                           "meldet keinen bidirektionalen Betrieb (TRISTATE)"));
+    }
+    // The control lines as the tool finds them, to be put back at the end.
+    try {
+        m_control = port::keepFoundControl();
+    } catch (const port::PortError &) {
+        // The first reading says what is wrong with the port.
+    }
+    showPins();
     showState();
     // The list first: an exit handler registered after it runs before it is destroyed.
     livePanels().push_back(this);
@@ -100,6 +105,12 @@ RecordingPanel::~RecordingPanel()
 {
     std::erase(livePanels(), this);
     saveWithoutUser();
+    // The windows' close has put 0 on the data register by now.
+    try {
+        port::restoreLines();
+    } catch (const port::PortError &error) {
+        std::fprintf(stderr, "velkan: %s\n", error.what());
+    }
 }
 
 void RecordingPanel::saveAllAtExit()
@@ -115,6 +126,8 @@ void RecordingPanel::saveAllAtExit()
 void RecordingPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!m_recorder.recording())
+        toolkit::guarded([this] { restartAck(); });
     updateSampling();
     toolkit::guarded([this] { sample(); });
 }
@@ -134,21 +147,85 @@ void RecordingPanel::SamplingTimer()
     try {
         sample();
     } catch (...) {
-        // A port that fails once fails on every tick: stop, then say why once.
-        m_recorder.stop();
-        m_timer.setEnabled(false);
-        showState();
-        toolkit::Application::handleException(std::current_exception());
+        portFailed();
     }
+}
+
+void RecordingPanel::portFailed()
+{
+    // A port that fails once fails on every tick: stop, then say why once.
+    m_recorder.stop();
+    m_timer.setEnabled(false);
+    showState();
+    toolkit::Application::handleException(std::current_exception());
+}
+
+void RecordingPanel::switchControlPin(int pin)
+{
+    const auto line = std::find_if(port::kControlLines.begin(), port::kControlLines.end(),
+                                   [pin](const port::ControlLine &candidate) { return candidate.pin == pin; });
+    if (line == port::kControlLines.end())
+        return;
+    const std::uint8_t next = port::withPin(m_control, *line, !port::pinHigh(m_control, *line));
+    try {
+        port::writeControl(next);
+    } catch (...) {
+        portFailed();
+        return;
+    }
+    m_control = next;
+    showPins();
+}
+
+void RecordingPanel::showPins()
+{
+    const bool input = port::dataInput();
+    ui.Stecker->setRegisters(input ? m_lines : port::dataLatch(),
+                             m_lastStatus >= 0 ? std::uint8_t(m_lastStatus) : port::kStatusUnplugged, m_control,
+                             input);
+}
+
+void RecordingPanel::CheckBox_DatenleitungenClick()
+{
+    QCheckBox *box = ui.CheckBox_Datenleitungen;
+    const bool input = box->isChecked();
+    if (input == port::dataInput())
+        return;
+    // Back to outputs the port drives the latched byte at once: the user says so first.
+    if (!input && toolkit::ask(kCaption,
+                               QStringLiteral("Die Datenleitungen werden wieder Ausgänge und führen sofort "
+                                              "den Wert %1. Umschalten?")
+                                   .arg(port::dataLatch()),
+                               false) != toolkit::Answer::Yes) {
+        box->setChecked(true);
+        return;
+    }
+    try {
+        port::setDataInput(input);
+    } catch (...) {
+        box->setChecked(port::dataInput());
+        portFailed();
+        return;
+    }
+    emit dataLinesTurned(input);
+    toolkit::guarded([this] { sample(); });
 }
 
 void RecordingPanel::sample()
 {
     const std::uint8_t status = PortIn(port::kStatusRegister);
     m_lastStatus = status;
+    const bool input = port::dataInput();
+    if (input)
+        m_lines = PortIn(port::kDataRegister);
+    if (port::hasInterrupt())
+        m_ack.addInterrupts(port::takeInterrupts());
+    else
+        m_ack.addSample(status);
     // The time of day costs a look at the time zone: only a recording needs it.
     if (m_recorder.recording())
-        m_recorder.add(status, recording::Recorder::Clock::now(), QTime::currentTime().msecsSinceStartOfDay());
+        m_recorder.add(status, recording::Recorder::Clock::now(), QTime::currentTime().msecsSinceStartOfDay(),
+                       {input ? std::int16_t(m_lines) : std::int16_t(-1), m_control, m_ack.count()});
     // A hidden panel only records; it shows everything when it is shown again.
     if (isVisible())
         showState();
@@ -156,26 +233,49 @@ void RecordingPanel::sample()
 
 void RecordingPanel::showStatus(std::uint8_t status)
 {
+    showPins();
     if (status == m_shownStatus)
         return;
-    const int previous = m_shownStatus;
     m_shownStatus = status;
-    for (std::size_t i = 0; i < m_lamps.size(); ++i) {
-        const port::StatusLine &line = port::kStatusLines[i];
-        const bool high = port::pinHigh(status, line);
-        if (previous >= 0 && port::pinHigh(std::uint8_t(previous), line) == high)
-            continue;
-        m_lamps[i]->setPixmap(high ? m_lit : m_dark);
-        m_lamps[i]->setToolTip(QStringLiteral("%1: %2").arg(recording::pinTitle(line),
-                                                            high ? QStringLiteral("hoch") : QStringLiteral("tief")));
-    }
     ui.Label_Byte->setText(QString::number(status));
     ui.Label_Hex->setText(QStringLiteral("$%1").arg(status, 2, 16, QLatin1Char('0')).toUpper());
     ui.Label_Bin->setText(QStringLiteral("%1").arg(status, 8, 2, QLatin1Char('0')));
 }
 
+void RecordingPanel::restartAck()
+{
+    if (port::hasInterrupt())
+        (void)port::takeInterrupts(); // those before the count began
+    m_ack.restart(recording::Recorder::Clock::now());
+    showAck(true);
+}
+
+void RecordingPanel::showAck(bool now)
+{
+    const auto time = recording::Recorder::Clock::now();
+    if (!now && time - m_ackShown < kAckRefresh)
+        return;
+    m_ackShown = time;
+    const bool sampled = !port::hasInterrupt();
+    const QString rate = QString::number(m_ack.perSecond(time), 'f', 1).replace(u'.', u',');
+    ui.Label_ACK->setText(QStringLiteral("ACK: %1 Impulse, %2/s%3")
+                              .arg(m_ack.count())
+                              .arg(rate, sampled ? QStringLiteral(" (abgetastet)")
+                                                 : QString()));
+    const QString since = m_recorder.recording() ? QStringLiteral("seit Beginn der Aufzeichnung")
+                                                 : QStringLiteral("seit das Fenster gezeigt wird");
+    ui.Label_ACK->setToolTip(
+        sampled ? QStringLiteral("Steigende Flanken an ACK (Pin 10) in den abgetasteten Statusbytes, %1. Der Port "
+                                 "hat keine Interruptleitung: Impulse, die kürzer als die Abtastung (%2 ms) "
+                                 "sind, werden nicht gezählt.")
+                      .arg(since)
+                      .arg(m_timer.interval())
+                : QStringLiteral("Interrupts der ACK-Leitung (Pin 10), vom Treiber gezählt, %1.").arg(since));
+}
+
 void RecordingPanel::showState()
 {
+    showAck(false);
     if (m_lastStatus >= 0)
         showStatus(static_cast<std::uint8_t>(m_lastStatus));
     ui.Btn_Aufzeichnen->setEnabled(!m_recorder.recording());
@@ -202,6 +302,8 @@ void RecordingPanel::showState()
 
 void RecordingPanel::Btn_AufzeichnenClick()
 {
+    if (m_recorder.samples().empty()) // a new recording counts from its beginning
+        restartAck();
     m_recorder.start(recording::Recorder::Clock::now());
     updateSampling();
     sample(); // the first row at once

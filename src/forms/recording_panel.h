@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-// The insides of the input window: five lamps for the status lines, the status
-// byte in three notations, the sampling interval, and the recording with its
-// table and its save to a spreadsheet file (.xlsx or .csv).
+// The insides of the input window: the drawing of the port's socket with all
+// its lines (the control lines switched from there), the status byte in three
+// notations, the sampling interval, and the recording with its table and its
+// save to a spreadsheet file (.xlsx or .csv).
 //
 // The status register is read at the chosen interval while the panel is shown
 // or a recording runs; a recording goes on while the window is hidden, and the
@@ -13,14 +14,13 @@
 // display lost, the window killed).
 #pragma once
 
+#include "recording/ack_counter.h"
 #include "recording/recorder.h"
 #include "recording/sample_model.h"
 #include "toolkit/timer.h"
 #include "ui_recording_panel.h"
 
-#include <QPixmap>
 #include <QWidget>
-#include <array>
 
 class RecordingPanel : public QWidget {
     Q_OBJECT
@@ -33,6 +33,10 @@ public:
     // after the user chose to save it (and it was saved) or to give it up.
     [[nodiscard]] bool confirmEnd();
 
+signals:
+    // The data lines were turned to inputs (true) or back to outputs.
+    void dataLinesTurned(bool input);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -43,6 +47,7 @@ private:
     void Btn_LeerenClick();
     void Btn_SpeichernClick();
     void CheckBox_NurAenderungenClick();
+    void CheckBox_DatenleitungenClick();
     void ComboBox_IntervallChange();
     void SamplingTimer();
 
@@ -54,6 +59,16 @@ private:
     // sampling costs little drawing.
     void showState();
     void showStatus(std::uint8_t status);
+    // The socket's pins as the registers stand.
+    void showPins();
+    // The ACK count and its rate; the text changes at most every kAckRefresh.
+    void showAck(bool now);
+    // The ACK count begins again (a new recording, or the window shown).
+    void restartAck();
+    // Switches the level of a control pin (1, 14, 16 or 17).
+    void switchControlPin(int pin);
+    // A port fault while in use: the recording stops, one box says why.
+    void portFailed();
     // Runs the sampling timer while the panel is shown or a recording runs.
     void updateSampling();
     // Asks for a file and saves; true once the recording is in a file.
@@ -64,13 +79,14 @@ private:
     static void saveAllAtExit();
 
     Ui::RecordingPanel ui;
-    std::array<QLabel *, 5> m_lamps{};
-    QPixmap m_lit;
-    QPixmap m_dark;
     recording::Recorder m_recorder;
     recording::SampleModel m_model{m_recorder};
     toolkit::Timer m_timer{this};
     int m_lastStatus = -1;
+    std::uint8_t m_control = 0;
+    recording::AckCounter m_ack;
+    recording::Recorder::Clock::time_point m_ackShown{};
+    std::uint8_t m_lines = 255; // the data lines' byte, read while they are inputs
     int m_shownStatus = -1;
     recording::Recorder::Clock::time_point m_tableShown{};
 };

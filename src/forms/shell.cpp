@@ -12,6 +12,7 @@ Shell::Shell()
     connect(&Form1, &TForm1::outputChosen, this, &Shell::showOutput);
     connect(&Form2, &TForm2::outputChosen, this, &Shell::showOutput);
     connect(&Form2, &TForm2::closing, &Form1, &QWidget::close);
+    connect(&Form2, &TForm2::dataLinesInput, &Form1, &TForm1::setDataLinesInput);
 }
 
 // The output window hides with its timers still ticking.

@@ -21,6 +21,8 @@ signals:
     void outputChosen();
     // The window is closing; the program closes with it.
     void closing();
+    // The input window turned the data lines to inputs (true) or back.
+    void dataLinesInput(bool input);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -194,7 +194,29 @@ void TForm1::UpdatePortstatus()
 
 void TForm1::setPortName(const QString &name)
 {
-    const QString tip = QStringLiteral("Port: ") + name;
+    m_portName = name;
+    showPortTip();
+}
+
+// The input window turned the data lines to inputs or back: "Portstatus"
+// says so in its tooltip and shows the byte in blue; no control moves.
+void TForm1::setDataLinesInput(bool input)
+{
+    m_dataLinesInput = input;
+    showPortTip();
+    QPalette colours = ui.Label1->palette();
+    colours.setColor(QPalette::WindowText, input ? QColor(0x00, 0x00, 0xb0)
+                                                 : palette().color(QPalette::WindowText));
+    ui.Label1->setPalette(colours);
+}
+
+void TForm1::showPortTip()
+{
+    QString tip = QStringLiteral("Port: ") + m_portName;
+    if (m_dataLinesInput)
+        tip += QStringLiteral("\nDie Datenleitungen sind Eingänge: der Portstatus zeigt das Byte auf den "
+                              "Leitungen; was hier ausgegeben wird, wartet im Register, bis sie wieder "
+                              "Ausgänge sind.");
     for (QWidget *part : std::initializer_list<QWidget *>{ui.Bevel1, ui.Label5, ui.Label1, ui.Label2})
         part->setToolTip(tip);
 }

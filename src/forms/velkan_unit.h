@@ -43,6 +43,9 @@ public:
     // Names the port in use ("/dev/parport0", "simuliert") in the tooltip of
     // the "Portstatus" area: its frame, caption and both numbers.
     void setPortName(const QString &name);
+    // Whether the input window has turned the data lines to inputs: the
+    // "Portstatus" tooltip says so and its byte turns blue.
+    void setDataLinesInput(bool input);
 
     // The check marks of "Einlesen" and "Ausgabe": which window is shown.
     void setViewChecks(bool inputShown);
@@ -57,6 +60,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void showPortTip();
     void FormCreate();
     void FormClose();
 
@@ -88,5 +92,7 @@ private:
 
     Ui::TForm1 ui;
     std::unique_ptr<forms::RunPlayer> m_runs;
+    QString m_portName;
+    bool m_dataLinesInput = false;
     bool m_shownBefore = false;
 };

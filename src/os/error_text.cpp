@@ -2,9 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 
 // The errno table: every error that opening a device (open, fstat), the
-// ppdev ioctls the tool uses (PPEXCL, PPCLAIM, PPSETMODE, PPDATADIR, PPWDATA,
-// PPRDATA), saving a file (open, read, write, fsync, fchown, fchmod, close,
-// readlink, rename, mkdir) and writing the trace can return, in German.
+// ppdev ioctls the tool uses (PPEXCL, PPCLAIM, PPSETMODE, PPGETMODES,
+// PPDATADIR, PPWDATA, PPRDATA, PPWCONTROL, PPRCONTROL, PPRSTATUS, PPCLRIRQ),
+// saving a file (open, read, write, fsync, fchown, fchmod, close, readlink,
+// rename, mkdir) and writing the trace can return, in German.
 #include "os/error_text.h"
 
 #include <algorithm>

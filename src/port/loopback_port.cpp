@@ -2,13 +2,20 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "port/loopback_port.h"
 
+#include "port/backend.h"
 #include "port/status_lines.h"
 
 namespace port {
 
-void LoopbackPort::out(int, std::int32_t value) { m_register = static_cast<std::uint8_t>(value & 0xFF); }
+void LoopbackPort::out(int port, std::int32_t value) { m_port.out(port, value); }
 
-std::uint8_t LoopbackPort::in(int port) { return port == kStatusRegister ? statusFor(m_register) : m_register; }
+std::uint8_t LoopbackPort::in(int port)
+{
+    if (port != kStatusRegister)
+        return m_port.in(port);
+    // Undriven data lines are pulled high, and so are the status lines they feed.
+    return statusFor(m_port.in(kDataRegister));
+}
 
 std::uint8_t LoopbackPort::statusFor(std::uint8_t data)
 {

@@ -3,10 +3,12 @@
 // Dispatch of PortOut/PortIn to the installed backend.
 #include "port/port.h"
 
+#include "port/control_lines.h"
 #include "port/simulated_port.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 
 namespace {
 
@@ -19,6 +21,9 @@ port::Backend &fallback()
 // Read by a crash's signal handler too, on whatever thread crashed.
 std::atomic<port::Backend *> installed = nullptr;
 static_assert(std::atomic<port::Backend *>::is_always_lock_free);
+std::optional<std::uint8_t> found;
+std::optional<std::uint8_t> written;
+std::uint8_t latched = 0;
 
 port::Backend &current()
 {
@@ -30,15 +35,28 @@ extern "C" void clearInstalledAtExit() { port::clearForExit(); }
 
 } // namespace
 
-void PortOut(int port, std::int32_t value) { current().out(port, value); }
+void PortOut(int port, std::int32_t value)
+{
+    current().out(port, value);
+    if (port == port::kDataRegister)
+        latched = static_cast<std::uint8_t>(value & 0xFF);
+}
 
 std::uint8_t PortIn(int port) { return current().in(port); }
 
 namespace port {
 
+void Backend::setDataInput(bool input)
+{
+    if (input)
+        throw PortError("Der Port kann die Datenleitungen nicht als Eingänge schalten");
+}
+
 Backend *install(Backend *backend)
 {
     [[maybe_unused]] static const bool guarded = std::atexit(clearInstalledAtExit) == 0;
+    found.reset();
+    written.reset();
     return installed.exchange(backend);
 }
 
@@ -54,12 +72,57 @@ void clearForExit()
     } catch (...) {
         // A port that refuses the write now has nothing more to be told.
     }
+    try {
+        restoreLines();
+    } catch (...) {
+    }
 }
 
 void resetFromSignal() noexcept
 {
     if (Backend *backend = installed.load())
         backend->resetFromSignal();
+}
+
+bool canReadData() { return current().canReadData(); }
+void setDataInput(bool input) { current().setDataInput(input); }
+bool dataInput() { return current().dataInput(); }
+bool hasInterrupt() { return current().hasInterrupt(); }
+int takeInterrupts() { return current().takeInterrupts(); }
+
+std::uint8_t dataLatch() { return latched; }
+
+std::uint8_t keepFoundControl()
+{
+    const std::uint8_t control = current().in(kControlRegister);
+    found = control;
+    return control;
+}
+
+std::optional<std::uint8_t> foundControl() { return found; }
+
+void writeControl(std::uint8_t value)
+{
+    written = value;
+    current().out(kControlRegister, value);
+}
+
+void restoreLines()
+{
+    Backend &backend = current();
+    // Both steps are tried; the first fault is passed on.
+    std::exception_ptr fault;
+    if (backend.dataInput()) {
+        try {
+            backend.setDataInput(false);
+        } catch (const PortError &) {
+            fault = std::current_exception();
+        }
+    }
+    if (found && written && (*written & kControlLineMask) != (*found & kControlLineMask))
+        writeControl(*found);
+    if (fault)
+        std::rethrow_exception(fault);
 }
 
 } // namespace port

@@ -7,6 +7,7 @@
 #include "port/backend.h"
 
 #include <cstdint>
+#include <optional>
 
 void PortOut(int port, std::int32_t value);
 [[nodiscard]] std::uint8_t PortIn(int port);
@@ -16,7 +17,8 @@ namespace port {
 // Installs the backend behind PortOut/PortIn; nullptr restores the built-in
 // simulated register. The backend is not owned and must outlive its use.
 // Returns the backend that was installed before. A backend still installed
-// when the process exits gets a last write of 0 (clearForExit).
+// when the process exits gets a last write of 0 and its lines are restored
+// (clearForExit).
 Backend *install(Backend *backend);
 
 // Whatever ends the process through a normal exit while a backend is installed
@@ -30,6 +32,32 @@ void clearForExit();
 // Puts the installed backend's port at rest from a signal handler; see
 // Backend::resetFromSignal. Without a backend installed it does nothing.
 void resetFromSignal() noexcept;
+
+
+// The installed backend's data direction and interrupts (see Backend).
+[[nodiscard]] bool canReadData();
+void setDataInput(bool input);
+[[nodiscard]] bool dataInput();
+[[nodiscard]] bool hasInterrupt();
+[[nodiscard]] int takeInterrupts();
+
+// The byte last put on the data register through PortOut, as the port's
+// latch holds it (its low 8 bits); 0 before any.
+[[nodiscard]] std::uint8_t dataLatch();
+
+// Reads the control register of the installed backend as the tool finds it
+// (right after the claim) and keeps it for restoreLines(); returns it.
+std::uint8_t keepFoundControl();
+// The control register as the tool found it at start, if it was read.
+[[nodiscard]] std::optional<std::uint8_t> foundControl();
+// Puts a value on the control register, as PortOut(890, value) does, and
+// notes it, so that restoreLines() knows whether the lines were changed.
+void writeControl(std::uint8_t value);
+// Leaves the port's lines as the tool found them, the data register aside:
+// the data lines outputs again and the control lines as kept by
+// keepFoundControl() where writeControl() changed them. Every ending calls it
+// after putting 0 on the data register; a port left as found sees no call.
+void restoreLines();
 
 // Installs a backend for the lifetime of this object, then restores the previous one.
 class ScopedBackend {

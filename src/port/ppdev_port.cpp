@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-// The ppdev backend: opening and claiming /dev/parportN, the data register
-// reads and writes, and what each errno means to the user.
+// The ppdev backend: opening and claiming /dev/parportN, the register reads
+// and writes, the data direction, the interrupt count, and what each errno
+// means to the user.
 #include "port/ppdev_port.h"
 
 #include "os/error_text.h"
+#include "port/control_lines.h"
 #include "port/status_lines.h"
 
 #include <cerrno>
+#include <fstream>
 #include <fcntl.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -46,6 +50,17 @@ PpdevPort::OpenResult failed(int error)
 PpdevPort::OpenResult claimFailed(int error)
 {
     return {nullptr, classifyClaimError(error), error};
+}
+
+// The port's interrupt line as the parport driver reports it: -1 where it has
+// none (parport_pc takes one only when given irq=), or where it cannot be read.
+int interruptLine(dev_t device)
+{
+    std::ifstream file("/proc/sys/dev/parport/parport" + std::to_string(minor(device)) + "/irq");
+    int irq = -1;
+    if (!(file >> irq))
+        return -1;
+    return irq;
 }
 
 } // namespace
@@ -104,12 +119,17 @@ PpdevPort::OpenResult PpdevPort::open(const std::string &path)
 
     int mode = IEEE1284_MODE_COMPAT;
     int forward = 0;
-    if (::ioctl(fd.get(), PPSETMODE, &mode) != 0 || ::ioctl(fd.get(), PPDATADIR, &forward) != 0) {
+    unsigned int modes = 0;
+    if (::ioctl(fd.get(), PPSETMODE, &mode) != 0 || ::ioctl(fd.get(), PPDATADIR, &forward) != 0 ||
+        ::ioctl(fd.get(), PPGETMODES, &modes) != 0) {
         const int error = errno;
         ::ioctl(fd.get(), PPRELEASE);
         return failed(error);
     }
-    return {std::unique_ptr<PpdevPort>(new PpdevPort(fd.release(), path)), OpenFailure::None, 0};
+    auto port = std::unique_ptr<PpdevPort>(new PpdevPort(fd.release(), path));
+    port->m_modes = modes;
+    port->m_interrupt = interruptLine(info.st_rdev) >= 0;
+    return {std::move(port), OpenFailure::None, 0};
 }
 
 PpdevPort::~PpdevPort()
@@ -118,11 +138,13 @@ PpdevPort::~PpdevPort()
     ::close(m_fd);
 }
 
-void PpdevPort::out(int, std::int32_t value)
+void PpdevPort::out(int port, std::int32_t value)
 {
     unsigned char byte = static_cast<unsigned char>(value & 0xFF);
-    if (::ioctl(m_fd, PPWDATA, &byte) != 0)
-        fail("Schreiben", errno);
+    // parport_pc writes the four line bits of the control register only.
+    const bool control = port == kControlRegister;
+    if (::ioctl(m_fd, control ? PPWCONTROL : PPWDATA, &byte) != 0)
+        fail(control ? "Schreiben des Steuerregisters" : "Schreiben", errno);
 }
 
 void PpdevPort::resetFromSignal() noexcept
@@ -136,9 +158,34 @@ void PpdevPort::resetFromSignal() noexcept
 std::uint8_t PpdevPort::in(int port)
 {
     unsigned char byte = 0;
+    if (port == kControlRegister) {
+        if (::ioctl(m_fd, PPRCONTROL, &byte) != 0)
+            fail("Lesen des Steuerregisters", errno);
+        return byte;
+    }
     if (::ioctl(m_fd, port == kStatusRegister ? PPRSTATUS : PPRDATA, &byte) != 0)
         fail("Lesen", errno);
     return byte;
+}
+
+bool PpdevPort::canReadData() const { return (m_modes & PARPORT_MODE_TRISTATE) != 0; }
+
+void PpdevPort::setDataInput(bool input)
+{
+    if (input && !canReadData())
+        Backend::setDataInput(input);
+    int reverse = input ? 1 : 0;
+    if (::ioctl(m_fd, PPDATADIR, &reverse) != 0)
+        fail("Umschalten der Datenleitungen", errno);
+    m_dataInput = input;
+}
+
+int PpdevPort::takeInterrupts()
+{
+    int count = 0;
+    if (::ioctl(m_fd, PPCLRIRQ, &count) != 0)
+        fail("Abfragen der Interrupts", errno);
+    return count;
 }
 
 void PpdevPort::fail(const char *operation, int error) const

@@ -42,7 +42,21 @@ public:
     // One PPWDATA ioctl on the descriptor already open and claimed.
     void resetFromSignal() noexcept override;
 
+    // PPGETMODES lists PARPORT_MODE_TRISTATE.
+    [[nodiscard]] bool canReadData() const override;
+    void setDataInput(bool input) override;
+    [[nodiscard]] bool dataInput() const override { return m_dataInput; }
+    // /proc/sys/dev/parport/parportN/irq is not -1. The driver enables the
+    // interrupt (control bit 4) itself when the port is claimed.
+    [[nodiscard]] bool hasInterrupt() const override { return m_interrupt; }
+    // PPCLRIRQ: the count ppdev's handler kept, cleared.
+    [[nodiscard]] int takeInterrupts() override;
+
     [[nodiscard]] const std::string &path() const { return m_path; }
+    // The modes PPGETMODES reported (PARPORT_MODE_*).
+    [[nodiscard]] unsigned int modes() const { return m_modes; }
+    // The descriptor, readable for poll() while an interrupt is counted.
+    [[nodiscard]] int descriptor() const { return m_fd; }
 
 private:
     PpdevPort(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
@@ -51,6 +65,9 @@ private:
 
     int m_fd;
     std::string m_path;
+    unsigned int m_modes = 0;
+    bool m_interrupt = false;
+    bool m_dataInput = false;
 };
 
 // Maps the errno of a failed open or ioctl to the reason shown to the user.

@@ -130,6 +130,12 @@ void TracingPort::resetFromSignal() noexcept
     errno = savedErrno;
 }
 
+void TracingPort::setDataInput(bool input)
+{
+    print("PortDir", kDataRegister, input ? 1 : 0);
+    m_inner.setDataInput(input);
+}
+
 void TracingPort::print(const char *operation, int port, long long value)
 {
     if (m_stopped)

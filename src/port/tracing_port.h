@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // A decorator that prints every PortOut and PortIn call, as it happens, before
-// passing it on: "0.001234 PortOut 888 0" and "0.001301 PortIn 888 0".
+// passing it on: "0.001234 PortOut 888 0" and "0.001301 PortIn 888 0"; the
+// control register as "PortOut 890 12", a turn of the data lines as
+// "PortDir 888 1" (inputs) and "PortDir 888 0" (outputs).
 //
 // The trace never holds up the port calls: lines go to the sink's descriptor
 // without blocking, and what its reader has not taken yet waits in a buffer of
@@ -44,6 +46,11 @@ public:
     // Resets the inner backend, then, where the lines still waiting go out at
     // once, traces its 0 after them, formatted by hand as print() does.
     void resetFromSignal() noexcept override;
+    [[nodiscard]] bool canReadData() const override { return m_inner.canReadData(); }
+    void setDataInput(bool input) override;
+    [[nodiscard]] bool dataInput() const override { return m_inner.dataInput(); }
+    [[nodiscard]] bool hasInterrupt() const override { return m_inner.hasInterrupt(); }
+    [[nodiscard]] int takeInterrupts() override { return m_inner.takeInterrupts(); }
 
     // Bytes waiting for the reader.
     [[nodiscard]] std::size_t waiting() const { return m_waiting.size(); }

@@ -21,18 +21,19 @@ void Recorder::clear()
     m_begun = false;
 }
 
-bool Recorder::add(std::uint8_t status, Clock::time_point now, std::int32_t msOfDay)
+bool Recorder::add(std::uint8_t status, Clock::time_point now, std::int32_t msOfDay, const LineState &lines)
 {
     if (!m_recording)
         return false;
-    if (m_onlyChanges && !m_samples.empty() && m_samples.back().status == status)
+    if (m_onlyChanges && !m_samples.empty() && m_samples.back().status == status &&
+        m_samples.back().data == lines.data && m_samples.back().control == lines.control)
         return false;
     if (!m_begun) { // emptied while recording: a new recording begins here
         m_begin = now;
         m_begun = true;
     }
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_begin);
-    m_samples.push_back({elapsed.count(), msOfDay, status});
+    m_samples.push_back({elapsed.count(), msOfDay, status, lines.data, lines.control, lines.ackPulses});
     return true;
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-// A recording of status bytes: started, paused and continued, emptied; with
-// "only changes" a reading is kept only when its byte differs from the last
-// one kept. It knows which of its samples have not been saved yet.
+// A recording of status bytes, with the data lines' byte, the control
+// register and the ACK count beside each: started, paused and continued,
+// emptied; with "only changes" a reading is kept only when its status byte,
+// data byte or control register differs from the last one kept. It knows which of its samples have not been saved yet.
 #pragma once
 
 #include "recording/sample.h"
@@ -29,7 +30,7 @@ public:
 
     // Offers a reading; returns whether it was kept. Nothing is kept while
     // the recording is not running.
-    bool add(std::uint8_t status, Clock::time_point now, std::int32_t msOfDay);
+    bool add(std::uint8_t status, Clock::time_point now, std::int32_t msOfDay, const LineState &lines = {});
 
     [[nodiscard]] const std::vector<Sample> &samples() const { return m_samples; }
     [[nodiscard]] bool unsaved() const { return m_savedCount != m_samples.size(); }

@@ -16,6 +16,16 @@ struct Sample {
     std::int64_t elapsedMs; // since the recording began
     std::int32_t msOfDay;   // local time of day of the reading
     std::uint8_t status;    // the byte read from port 889
+    std::int16_t data = -1; // the byte on the data lines while they were inputs, else -1
+    std::uint8_t control = 0;     // the control register as the tool had set it
+    std::uint32_t ackPulses = 0;  // ACK pulses counted since the recording began
+};
+
+// What a reading carries besides the status byte.
+struct LineState {
+    std::int16_t data = -1;
+    std::uint8_t control = 0;
+    std::uint32_t ackPulses = 0;
 };
 
 enum class Column { Number, Elapsed, TimeOfDay, Byte, FirstPin };

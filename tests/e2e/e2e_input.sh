@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The Velkan developers
-# End-to-end: the output window's run arrives on the input window's lamps. On a
+# End-to-end: the output window's run arrives on the input window's socket. On a
 # real X server with a window manager and the simulated loopback plug, "Rauf "
 # is started with a click and sped up to 40 ms, the menu switches to
 # "Einlesen", which records for two seconds at 20 ms; once the run has ended and
@@ -28,7 +28,8 @@ VELKAN_E2E_PORT=loopback # the wiring checked below is the simulated plug's
 saved=$work/aufzeichnung.xlsx
 fail_details() { import -window root "$build/velkan-e2e-input-fail.png" 2>/dev/null || true; }
 
-writes() { awk '$2 == "PortOut" { print $4 }' "$trace" 2>/dev/null; }
+writes() { awk '$2 == "PortOut" && $3 == 888 { print $4 }' "$trace" 2>/dev/null; }
+control_writes() { awk '$2 == "PortOut" && $3 == 890 { print $4 }' "$trace" 2>/dev/null; }
 write_count() { writes | wc -l; }
 status_reads() { awk '$2 == "PortIn" && $3 == 889' "$trace" 2>/dev/null | wc -l; }
 
@@ -59,6 +60,11 @@ input_window() {
 wait_until 10 "the window \"Velkan Einlesen\"" input_window
 window=$input
 activate_window "the input window to be active"
+
+# Pin 1 (Strobe), the upper row's right end of the socket, clicked low: the
+# control register gets its inverted bit 0, 12 + 1.
+click 281 17
+wait_until 10 "the click on pin 1 in the trace" eval '[[ $(control_writes | tail -n 1) == 13 ]]'
 
 # A&btastung: from 100 ms two entries up to 20 ms; then &Aufzeichnen.
 xdotool key --clearmodifiers alt+b Up Up
@@ -153,5 +159,9 @@ PY
 xdotool key --clearmodifiers alt+F4
 wait_for_exit "after Alt+F4"
 [[ $(writes | tail -n 1) == 0 ]] || fail "the last value put out is $(writes | tail -n 1), not 0"
+# After the 0, the control register as found: Strobe high again.
+[[ $(control_writes | paste -sd ' ') == "13 12" ]] || fail "control writes $(control_writes | paste -sd ' '), not 13 then 12"
+last_two=$(awk '$2 == "PortOut" { print $3, $4 }' "$trace" | tail -n 2 | paste -sd ' ')
+[[ $last_two == "888 0 890 12" ]] || fail "the ending wrote $last_two, not the 0 and then the control register"
 [[ ! -d $work/data/velkan ]] || fail "a saved recording was saved again at the end"
 echo "e2e_input: PASS"

@@ -41,7 +41,9 @@ start_x_session
 start_program
 wait_for_window
 
-expected=("PortOut 888 0" "PortIn 888 0")
+# The output window's 0 and its read-back, then the control register as the
+# tool finds it (parport_pc's claim and the simulated port: INIT high, 12).
+expected=("PortOut 888 0" "PortIn 888 0" "PortIn 890 12")
 check_trace "at start"
 
 activate_window

@@ -85,10 +85,13 @@ running() { alive "$velkan_pid" || fail "the program ended early"; }
 # The trace as "PortOut 888 0" lines, without the times.
 operations() { [[ -f $trace ]] && awk '{ print $2, $3, $4 }' "$trace"; }
 
-# Fails on the first trace line that is not "TIME PortOut|PortIn 888 VALUE".
+# Fails on the first trace line that is not "TIME PortOut|PortIn 888 VALUE",
+# a control register line "TIME PortOut|PortIn 890 VALUE" or a turn of the
+# data lines "TIME PortDir 888 0|1".
 check_trace_form() {
     local bad_line
-    bad_line=$(grep -Evm1 '^[0-9]+\.[0-9]{6} Port(Out|In) 888 -?[0-9]+$' "$trace" || true)
+    bad_line=$(grep -Evm1 -e '^[0-9]+\.[0-9]{6} Port(Out|In) 888 -?[0-9]+$' \
+        -e '^[0-9]+\.[0-9]{6} Port(Out|In) 890 [0-9]+$' -e '^[0-9]+\.[0-9]{6} PortDir 888 [01]$' "$trace" || true)
     [[ -z $bad_line ]] || fail "trace line of the wrong form: $bad_line"
 }
 
@@ -137,7 +140,7 @@ register_value() { dd if=/dev/port bs=1 skip=$((0x378)) count=1 2>/dev/null | od
 check_register() {
     [[ -n ${VELKAN_E2E_DEVICE:-} ]] || return 0
     local last held
-    last=$(awk '$2 == "PortOut" { value = $4 } END { print value }' "$trace")
+    last=$(awk '$2 == "PortOut" && $3 == 888 { value = $4 } END { print value }' "$trace")
     [[ -n $last ]] || fail "no write in the trace ${1:-}"
     held=$(register_value)
     ((held == ((last % 256) + 256) % 256)) ||
