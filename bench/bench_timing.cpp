@@ -26,6 +26,7 @@
 #include "process_figures.h"
 #include "timestamp_port.h"
 #include "toolkit/application.h"
+#include "toolkit/paint/picture_style.h"
 #include "toolkit/radio_group.h"
 #include "toolkit/scroll_bar.h"
 #include "widgets.h"
@@ -33,7 +34,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QRadioButton>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
@@ -137,13 +137,13 @@ int runTool(int argc, char **argv, const QString &stage, const QString &window, 
     TimestampPort port;
     const port::ScopedBackend installed(port);
     toolkit::Application application(argc, argv);
+    toolkit::PictureStyle::install();
     forms::Shell windows;
     TForm1 &form1 = windows.form1();
     form1.show();
     if (!QTest::qWaitForWindowExposed(&form1))
         return 1;
-    QRadioButton *item = child<toolkit::RadioGroup>(form1, "RadioGroup1")->button(3); // "Endlos Rauf/Runter"
-    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
+    chooseItem(child<toolkit::RadioGroup>(form1, "RadioGroup1"), 3); // "Endlos Rauf/Runter"
     auto *speed = child<toolkit::ScrollBar>(form1, "ScrollBar1");
     if (window == u"hidden")
         child<QAction>(form1, "Eingabe1")->trigger(); // "Einlesen": the input window takes the output window's place

@@ -19,6 +19,8 @@
 #include <QTime>
 #include <cstdio>
 
+namespace forms {
+
 namespace {
 
 constexpr std::array kIntervals{5, 10, 20, 50, 100, 200, 500, 1000};
@@ -267,3 +269,5 @@ void RecordingPanel::saveWithoutUser()
         std::fprintf(stderr, "velkan: Aufzeichnung nicht gespeichert: %s\n", error.what());
     }
 }
+
+} // namespace forms

@@ -20,6 +20,8 @@
 #include <QWidget>
 #include <array>
 
+namespace forms {
+
 class RecordingPanel : public QWidget {
     Q_OBJECT
 
@@ -70,3 +72,5 @@ private:
     int m_shownStatus = -1;
     recording::Recorder::Clock::time_point m_tableShown{};
 };
+
+} // namespace forms

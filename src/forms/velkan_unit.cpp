@@ -6,7 +6,7 @@
 #include "forms/run_player.h"
 #include "forms/runs.h"
 #include "port/port.h"
-#include "toolkit/frame_pacer.h"
+#include "toolkit/paint/frame_pacer.h"
 #include "toolkit/menu.h"
 #include "toolkit/message_box.h"
 #include "toolkit/str_to_int.h"

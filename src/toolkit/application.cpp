@@ -6,7 +6,6 @@
 #include "toolkit/errors.h"
 #include "toolkit/event.h"
 #include "toolkit/message_box.h"
-#include "toolkit/picture_style.h"
 
 #include <QDir>
 #include <QEvent>
@@ -41,8 +40,6 @@ Application::Application(int &argc, char **argv) : QApplication(beforePlatform(a
     QFont::insertSubstitutions(QStringLiteral("Bookman Old Style"),
                                {QStringLiteral("URW Bookman"), QStringLiteral("TeX Gyre Bonum"),
                                 QStringLiteral("DejaVu Serif")});
-    // The platform's style, drawing the controls that stay still from pictures.
-    setStyle(new PictureStyle(style()->name()));
     if (const QIcon icon = mainIcon(); !icon.isNull())
         setWindowIcon(icon);
     // The user interface is German, so the texts Qt draws itself are too. Without

@@ -27,6 +27,10 @@ public:
     // Wraps the style `baseKey` names (as QStyleFactory knows it).
     explicit PictureStyle(const QString &baseKey);
 
+    // Puts the style over the one the application object uses now: where the
+    // program starts, once that object exists.
+    static void install();
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,

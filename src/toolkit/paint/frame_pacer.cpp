@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "toolkit/frame_pacer.h"
+#include "toolkit/paint/frame_pacer.h"
 
 #include "toolkit/timer.h"
 

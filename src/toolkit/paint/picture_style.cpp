@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "toolkit/picture_style.h"
+#include "toolkit/paint/picture_style.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QStyleOption>
 #include <QWidget>
@@ -86,6 +87,8 @@ QByteArray keyOf(QByteArray key, const QStyleOption &option, const QPainter &pai
 } // namespace
 
 PictureStyle::PictureStyle(const QString &baseKey) : QProxyStyle(baseKey), m_pictures(kPictureRoomKb) {}
+
+void PictureStyle::install() { QApplication::setStyle(new PictureStyle(QApplication::style()->name())); }
 
 bool PictureStyle::drawKept(QByteArray kind, const QStyleOption &option, QPainter *painter, const QWidget *widget,
                             const std::function<void(const QStyleOption &, QPainter *)> &draw) const
