@@ -16,13 +16,13 @@
 #include "port/tracing_port.h"
 #include "process_figures.h"
 #include "toolkit/application.h"
+#include "toolkit/paint/picture_style.h"
 #include "toolkit/button.h"
 #include "toolkit/radio_group.h"
 #include "toolkit/scroll_bar.h"
 #include "widgets.h"
 
 #include <QProcess>
-#include <QRadioButton>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -108,8 +108,7 @@ Figures toolRun(port::PpdevPort &device, bool fiveMs, bool hidden, int steps)
         form1.show();
         if (!QTest::qWaitForWindowExposed(&form1))
             return {};
-        QRadioButton *item = child<toolkit::RadioGroup>(form1, "RadioGroup1")->button(3); // "Endlos Rauf/Runter"
-        QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
+        chooseItem(child<toolkit::RadioGroup>(form1, "RadioGroup1"), 3); // "Endlos Rauf/Runter"
         if (hidden)
             form1.hide();
         before = qsizetype(counting.writes());
@@ -191,6 +190,7 @@ int main(int argc, char **argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     toolkit::Application application(argc, argv);
+    toolkit::PictureStyle::install();
 
     std::printf("The tool on the kernel's driver (%s), %d steps per run\n", device.c_str(), steps);
     std::printf("(periods in ms between port writes; CPU per step in microseconds)\n\n");

@@ -14,6 +14,7 @@
 #include "recording/recorder.h"
 #include "recording/xlsx_writer.h"
 #include "toolkit/application.h"
+#include "toolkit/paint/picture_style.h"
 #include "widgets.h"
 
 #include <QAction>
@@ -57,6 +58,7 @@ int sampleCase(int argc, char **argv, bool shown, int samples)
     StatusTimesPort port;
     const port::ScopedBackend installed(port);
     toolkit::Application application(argc, argv);
+    toolkit::PictureStyle::install();
     forms::Shell windows;
     TForm1 &form1 = windows.form1();
     TForm2 &form2 = windows.form2();

@@ -19,9 +19,9 @@
 #include "port/simulated_port.h"
 #include "process_figures.h"
 #include "toolkit/application.h"
+#include "toolkit/paint/picture_style.h"
 
 #include <QElapsedTimer>
-#include <QRadioButton>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -42,14 +42,14 @@ int soak(int argc, char **argv, const QString &mode, double minutes)
     CountingPort port(simulated);
     const port::ScopedBackend installed(port);
     toolkit::Application application(argc, argv);
+    toolkit::PictureStyle::install();
     forms::Shell windows;
     TForm1 &form1 = windows.form1();
     form1.show();
     if (!QTest::qWaitForWindowExposed(&form1))
         return 1;
 
-    QRadioButton *item = child<toolkit::RadioGroup>(form1, "RadioGroup1")->button(3); // "Endlos Rauf/Runter"
-    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
+    chooseItem(child<toolkit::RadioGroup>(form1, "RadioGroup1"), 3); // "Endlos Rauf/Runter"
     QTest::keyClick(child<toolkit::ScrollBar>(form1, "ScrollBar1"), 'A');
     if (mode == u"hidden")
         child<QAction>(form1, "Eingabe1")->trigger(); // "Einlesen": the input window takes the output window's place

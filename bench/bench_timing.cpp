@@ -16,8 +16,12 @@
 // and down) in the 5 ms mode, so the figures are those of a run going on, not
 // of its first values.
 //
+// --compare=NAME=PROGRAM runs the tool's cases of another build's bench_timing
+// too, in the same run and taking turns with this one's, on the lines NAME:
+// two trees compared under the same load.
+//
 //   bench_timing [--steps=N] [--warmup=N] [--stages=A,11,10] [--windows=shown,hidden]
-//                [--jobs=N] [--xcb] [--callgrind]
+//                [--jobs=N] [--xcb] [--callgrind] [--compare=NAME=PROGRAM]...
 #include "baseline_window.h"
 #include "child_runs.h"
 #include "counting_port.h"
@@ -26,6 +30,7 @@
 #include "process_figures.h"
 #include "timestamp_port.h"
 #include "toolkit/application.h"
+#include "toolkit/paint/picture_style.h"
 #include "toolkit/radio_group.h"
 #include "toolkit/scroll_bar.h"
 #include "widgets.h"
@@ -33,7 +38,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QRadioButton>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
@@ -43,6 +47,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -137,13 +142,13 @@ int runTool(int argc, char **argv, const QString &stage, const QString &window, 
     TimestampPort port;
     const port::ScopedBackend installed(port);
     toolkit::Application application(argc, argv);
+    toolkit::PictureStyle::install();
     forms::Shell windows;
     TForm1 &form1 = windows.form1();
     form1.show();
     if (!QTest::qWaitForWindowExposed(&form1))
         return 1;
-    QRadioButton *item = child<toolkit::RadioGroup>(form1, "RadioGroup1")->button(3); // "Endlos Rauf/Runter"
-    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
+    chooseItem(child<toolkit::RadioGroup>(form1, "RadioGroup1"), 3); // "Endlos Rauf/Runter"
     auto *speed = child<toolkit::ScrollBar>(form1, "ScrollBar1");
     if (window == u"hidden")
         child<QAction>(form1, "Eingabe1")->trigger(); // "Einlesen": the input window takes the output window's place
@@ -248,6 +253,7 @@ int main(int argc, char **argv)
     QStringList stages{"A", "11", "10"};
     QStringList windows{"shown", "hidden"};
     QString child;
+    QList<std::pair<QString, QString>> compared; // name, program
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument.startsWith(u"--steps="))
@@ -266,6 +272,8 @@ int main(int argc, char **argv)
             callgrind = true;
         else if (argument.startsWith(u"--child="))
             child = argument.mid(8);
+        else if (argument.startsWith(u"--compare=") && argument.indexOf(u'=', 10) > 10)
+            compared.append({argument.mid(10).section(u'=', 0, 0), argument.mid(10).section(u'=', 1)});
     }
     if (steps < 10) {
         std::fprintf(stderr, "--steps must be at least 10\n");
@@ -302,28 +310,36 @@ int main(int argc, char **argv)
     QTemporaryDir outputs;
     QList<QStringList> children;
     QStringList outFiles;
-    QList<std::array<QString, 3>> cases;
+    // Each case: the line's name, the program, and what its child runs.
+    struct Case {
+        QString name, program, impl, stage, window;
+    };
+    const QString self = QString::fromLocal8Bit(argv[0]);
+    QList<Case> cases;
     for (const QString &stage : stages) {
-        for (const QString &window : windows)
-            for (const char *impl : {"velkan", "qtimer"})
-                cases.append({QLatin1String(impl), stage, window});
+        for (const QString &window : windows) {
+            cases.append({QStringLiteral("velkan"), self, QStringLiteral("velkan"), stage, window});
+            for (const auto &[name, program] : compared)
+                cases.append({name, program, QStringLiteral("velkan"), stage, window});
+            cases.append({QStringLiteral("qtimer"), self, QStringLiteral("qtimer"), stage, window});
+        }
         if (!callgrind)
-            cases.append({QStringLiteral("bare"), stage, QStringLiteral("-")});
+            cases.append({QStringLiteral("bare"), self, QStringLiteral("bare"), stage, QStringLiteral("-")});
     }
-    for (const auto &[impl, stage, window] : cases) {
-        QStringList arguments{QStringLiteral("--child=%1:%2:%3").arg(impl, stage, window),
+    for (const Case &c : cases) {
+        QStringList arguments{c.program, QStringLiteral("--child=%1:%2:%3").arg(c.impl, c.stage, c.window),
                               QStringLiteral("--steps=%1").arg(steps),
                               QStringLiteral("--warmup=%1").arg(warmup)};
         const QString outFile = outputs.filePath(QStringLiteral("callgrind.%1").arg(children.size()));
         if (callgrind)
             arguments = QStringList{QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
-                                    QStringLiteral("--callgrind-out-file=") + outFile,
-                                    QString::fromLocal8Bit(argv[0])} +
+                                    QStringLiteral("--callgrind-out-file=") + outFile} +
                         arguments;
         children.append(arguments);
         outFiles.append(outFile);
     }
-    const QString program = callgrind ? QStringLiteral("valgrind") : QString::fromLocal8Bit(argv[0]);
+    // env runs each case's own program; valgrind runs it under callgrind.
+    const QString program = callgrind ? QStringLiteral("valgrind") : QStringLiteral("env");
     const auto results = runChildren(program, children, kFields, jobs);
     int failures = 0;
     for (std::size_t i = 0; i < results.size(); ++i) {
@@ -332,7 +348,8 @@ int main(int argc, char **argv)
             ++failures;
             continue;
         }
-        const QStringList &f = *results[i];
+        QStringList f = *results[i];
+        f[0] = cases[qsizetype(i)].name;
         const double interval = f[3].toDouble();
         const double over = f[7].toDouble() - interval;
         QString cost = f[9];
@@ -340,7 +357,7 @@ int main(int argc, char **argv)
             cost = QString::number(instructionsIn(outFiles[qsizetype(i)]) / f[4].toDouble(), 'f', 0);
         const double target = cpuTarget(f[1], f[2]);
         QString verdict = QStringLiteral("-");
-        if (f[0] == u"velkan" && target > 0 && !callgrind)
+        if (cases[qsizetype(i)].impl == u"velkan" && target > 0 && !callgrind)
             verdict = QStringLiteral("%1 %2").arg(target, 0, 'f', 0).arg(f[9].toDouble() <= target ? "ok" : "over");
         else if (target > 0)
             verdict = QString::number(target, 'f', 0);

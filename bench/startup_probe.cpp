@@ -10,6 +10,7 @@
 #include "port/port.h"
 #include "port/simulated_port.h"
 #include "toolkit/application.h"
+#include "toolkit/paint/picture_style.h"
 #include "toolkit/termination.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     port::SimulatedPort simulated;
     const port::ScopedBackend installed(simulated);
     toolkit::Application application(argc, argv);
+    toolkit::PictureStyle::install();
     forms::Shell windows;
     TForm1 &form1 = windows.form1();
     application.setMainWindow(&form1);

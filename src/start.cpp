@@ -6,6 +6,7 @@
 
 #include "forms/velkan_unit.h"
 #include "toolkit/message_box.h"
+#include "toolkit/paint/picture_style.h"
 
 #include <QByteArray>
 #include <QList>
@@ -71,6 +72,8 @@ std::unique_ptr<toolkit::Application> startApplication(int &argc, char **argv)
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
         qt_message_output(message.type, context, message.text);
     }
+    // The platform's style, drawing the controls that stay still from pictures.
+    toolkit::PictureStyle::install();
     // Desktops match the window to the entry velkan.desktop by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("velkan"));
     return application;

@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace forms {
+
 namespace {
 
 constexpr std::array kIntervals{5, 10, 20, 50, 100, 200, 500, 1000};
@@ -395,3 +397,5 @@ void RecordingPanel::saveWithoutUser()
         std::fprintf(stderr, "velkan: Aufzeichnung nicht gespeichert: %s\n", error.what());
     }
 }
+
+} // namespace forms

@@ -22,6 +22,8 @@
 
 #include <QWidget>
 
+namespace forms {
+
 class RecordingPanel : public QWidget {
     Q_OBJECT
 
@@ -90,3 +92,5 @@ private:
     int m_shownStatus = -1;
     recording::Recorder::Clock::time_point m_tableShown{};
 };
+
+} // namespace forms

@@ -10,6 +10,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+namespace forms {
+
 namespace {
 
 const QString kXlsxFilter = QStringLiteral("Excel-Tabelle (*.xlsx)");
@@ -94,3 +96,5 @@ void SaveDialog::accept()
     }
     QFileDialog::accept();
 }
+
+} // namespace forms

@@ -8,6 +8,8 @@
 
 #include <QFileDialog>
 
+namespace forms {
+
 class SaveDialog : public QFileDialog {
     Q_OBJECT
 
@@ -23,3 +25,5 @@ protected:
 private:
     void FilterChange(const QString &filter);
 };
+
+} // namespace forms

@@ -32,7 +32,7 @@ TForm2::TForm2(QWidget *parent) : QMainWindow(parent)
     connect(ui.Programminfos1, &QAction::triggered, this, &TForm2::Programminfos1Click);
     connect(ui.Programmhilfe1, &QAction::triggered, this, &TForm2::Programmhilfe1Click);
     connect(ui.cBrenkel1, &QAction::triggered, this, &TForm2::cBrenkel1Click);
-    connect(ui.RecordingPanel1, &RecordingPanel::dataLinesTurned, this, &TForm2::dataLinesInput);
+    connect(ui.RecordingPanel1, &forms::RecordingPanel::dataLinesTurned, this, &TForm2::dataLinesInput);
     // An unsaved recording is offered for saving before the tool ends, however
     // the user closes it; without a user it is saved as the panel goes away.
     if (auto *application = qobject_cast<toolkit::Application *>(QCoreApplication::instance()))

@@ -6,10 +6,10 @@
 #include "forms/run_player.h"
 #include "forms/runs.h"
 #include "port/port.h"
-#include "toolkit/application.h"
 #include "toolkit/focus_keeper.h"
-#include "toolkit/frame_pacer.h"
 #include "toolkit/light_palette.h"
+#include "toolkit/paint/frame_pacer.h"
+#include "toolkit/paint/picture_style.h"
 #include "toolkit/menu.h"
 #include "toolkit/message_box.h"
 #include "toolkit/str_to_int.h"
@@ -111,7 +111,7 @@ TForm1::~TForm1() = default;
 void TForm1::keepLooks()
 {
     setLayoutDirection(Qt::LeftToRight);
-    QStyle *fixed = toolkit::Application::fixedStyle();
+    QStyle *fixed = toolkit::PictureStyle::fixed();
     if (!fixed)
         return;
     const QPalette light = toolkit::lightPalette();

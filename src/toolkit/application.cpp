@@ -5,7 +5,6 @@
 
 #include "toolkit/errors.h"
 #include "toolkit/message_box.h"
-#include "toolkit/picture_style.h"
 
 #include <QDir>
 #include <QEvent>
@@ -42,12 +41,6 @@ Application::Application(int &argc, char **argv)
     QFont::insertSubstitutions(QStringLiteral("Bookman Old Style"),
                                {QStringLiteral("URW Bookman"), QStringLiteral("TeX Gyre Bonum"),
                                 QStringLiteral("DejaVu Serif")});
-    // The platform's style, drawing the controls that stay still from pictures.
-    setStyle(new PictureStyle(style()->name()));
-    // A style of its own, not the application's: QApplication::setStyle
-    // deletes the style it replaces.
-    m_fixedStyle = new PictureStyle(QStringLiteral("Fusion"));
-    m_fixedStyle->setParent(this);
     if (const QIcon icon = mainIcon(); !icon.isNull())
         setWindowIcon(icon);
     // The user interface is German, so the texts Qt draws itself are too. Without
@@ -69,12 +62,6 @@ QIcon Application::mainIcon()
         if (picture.suffix() == QLatin1StringView("png"))
             icon.addFile(picture.filePath());
     return icon;
-}
-
-QStyle *Application::fixedStyle()
-{
-    const auto *application = qobject_cast<Application *>(QCoreApplication::instance());
-    return application ? application->m_fixedStyle : nullptr;
 }
 
 void Application::setMainWindow(QWidget *window)

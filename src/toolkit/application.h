@@ -47,11 +47,6 @@ public:
     // The pictures of the resource MAINICON, one per size; null without it.
     [[nodiscard]] static QIcon mainIcon();
 
-    // The style a window laid out to the pixel keeps whatever -style chose for
-    // the rest: Fusion, drawing its still parts from pictures. Owned by the
-    // application object; null under another application object.
-    [[nodiscard]] static QStyle *fixedStyle();
-
     // The window whose close handler ends the program.
     void setMainWindow(QWidget *window);
     [[nodiscard]] QWidget *mainWindow() const;
@@ -76,7 +71,6 @@ private:
     static int &beforePlatform(int &argc);
 
     QTranslator m_qtTexts;
-    QStyle *m_fixedStyle = nullptr;
     QPointer<QWidget> m_mainWindow;
     std::function<bool()> m_endQuestion;
     bool m_endingUnattended = false;

@@ -3,7 +3,8 @@
 // A value bar without text; a position below the minimum shows it empty,
 // above the maximum full. While the position changes quickly the bar redraws
 // by QProgressBar's rule, once it has moved a chunk's width; a position that
-// stays for 100 ms is drawn exactly.
+// stays for 100 ms is drawn exactly. It asks for its repaints with update(),
+// never at once, so that a step's changes show in one repaint of the window.
 #pragma once
 
 #include <QProgressBar>
@@ -28,7 +29,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    [[nodiscard]] bool chunkMoved() const;
+
     QTimer m_settle;
+    int m_drawnValue = -1;  // what the last repaint, of any part, showed
     int m_paintedValue = 0; // what the last repaint of the whole bar showed
 };
 

@@ -4,7 +4,7 @@
 #include "toolkit/spin_edit.h"
 
 #include "toolkit/beep.h"
-#include "toolkit/narrow_update.h"
+#include "toolkit/paint/narrow_update.h"
 #include "toolkit/str_to_int.h"
 #include "toolkit/timer.h"
 

@@ -18,9 +18,6 @@ constexpr std::int64_t kNsPerS = 1'000'000'000;
 
 } // namespace
 
-std::vector<const Timer *> Timer::s_running;
-int Timer::s_ticking = 0;
-
 std::int64_t Timer::clockNs()
 {
     timespec now{};
@@ -28,25 +25,7 @@ std::int64_t Timer::clockNs()
     return std::int64_t(now.tv_sec) * kNsPerS + now.tv_nsec;
 }
 
-std::int64_t Timer::nextTickOfAll()
-{
-    std::int64_t next = -1;
-    for (const Timer *timer : s_running)
-        if (next < 0 || timer->m_next < next)
-            next = timer->m_next;
-    return next;
-}
-
-void Timer::setRunning(bool running)
-{
-    if (running == m_running)
-        return;
-    m_running = running;
-    if (running)
-        s_running.push_back(this);
-    else
-        std::erase(s_running, this);
-}
+void Timer::setRunning(bool running) { m_running = running; }
 
 // The timerfd of one timer and its watch in the event loop.
 class Timer::Clock {
@@ -144,9 +123,7 @@ void Timer::expired()
     const std::int64_t period = intervalNs();
     const unsigned generation = m_generation;
     setRunning(false);
-    ++s_ticking;
     onTimer.dispatch();
-    --s_ticking;
     // The handler may have stopped or restarted this timer itself.
     if (generation != m_generation || !m_enabled)
         return;

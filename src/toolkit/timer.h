@@ -47,10 +47,6 @@ public:
 
     // Now on the clock the deadlines are set on, in nanoseconds.
     [[nodiscard]] static std::int64_t clockNs();
-    // The earliest deadline of all running timers; -1 when none runs.
-    [[nodiscard]] static std::int64_t nextTickOfAll();
-    // True while a timer's tick handler runs.
-    [[nodiscard]] static bool ticking() { return s_ticking > 0; }
 
 private:
     class Clock;
@@ -70,9 +66,6 @@ private:
     std::int64_t m_ticks = 0;   // grid points passed since the anchor
     std::int64_t m_next = 0;    // the armed deadline
     unsigned m_generation = 0;  // counts restarts, to notice one made by a handler
-
-    static std::vector<const Timer *> s_running;
-    static int s_ticking;
 };
 
 } // namespace toolkit

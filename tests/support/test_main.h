@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // main() for the widget tests: the tool's own application object (its fonts,
-// title and exception handler) instead of a bare QApplication.
+// title and exception handler) instead of a bare QApplication, with the style
+// the program draws with.
 #pragma once
 
 #include "toolkit/application.h"
+#include "toolkit/paint/picture_style.h"
 
 #include <QTest>
 
@@ -12,6 +14,7 @@
     int main(int argc, char **argv)                                                               \
     {                                                                                             \
         toolkit::Application application(argc, argv);                                             \
+        toolkit::PictureStyle::install();                                                         \
         TestObject test;                                                                          \
         return QTest::qExec(&test, argc, argv);                                                   \
     }

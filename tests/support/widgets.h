@@ -5,9 +5,14 @@
 // menu commands and timers, by the objectName its form gives them. A name
 // that is missing, or of another kind, stops the test program at once with
 // the name in the message, rather than failing later on a null pointer.
+// chooseItem(): how they choose an item of a radio group, as a user does.
 #pragma once
 
+#include "toolkit/radio_group.h"
+
 #include <QObject>
+#include <QRadioButton>
+#include <QTest>
 #include <QtGlobal>
 #include <typeinfo>
 
@@ -18,4 +23,11 @@ template <typename T>
     if (found == nullptr)
         qFatal("%s has no %s named \"%s\"", qPrintable(window.objectName()), typeid(T).name(), name);
     return found;
+}
+
+// Chooses an item of a radio group with a click on its indicator, as a user does.
+inline void chooseItem(toolkit::RadioGroup *group, int index)
+{
+    QRadioButton *item = group->button(index);
+    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
 }

@@ -87,13 +87,6 @@ struct Windows {
     [[nodiscard]] bool ready() { return QTest::qWaitForWindowActive(&form1); }
 };
 
-// Chooses an item of a radio group with a click on its indicator, as a user does.
-inline void chooseItem(toolkit::RadioGroup *group, int index)
-{
-    QRadioButton *item = group->button(index);
-    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
-}
-
 // What differs from the idle window: no timer, no selection, the value
 // controls enabled, the run controls hidden, bar and field at rest.
 inline QStringList idleProblems(Windows &w)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "toolkit/narrow_update.h"
+#include "toolkit/paint/narrow_update.h"
 
 #include <QRect>
 #include <QWidget>

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "toolkit/frame_pacer.h"
-
-#include "toolkit/timer.h"
+#include "toolkit/paint/frame_pacer.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <ctime>
 
 namespace toolkit {
 
@@ -18,8 +17,14 @@ constexpr qint64 kNsPerMs = 1'000'000;
 constexpr double kFallbackRefreshHz = 60;
 // Drawing takes at most 1 / kCostShare of the time.
 constexpr qint64 kCostShare = 8;
-// Room kept free before a timer's tick, beyond the repaint's own cost.
-constexpr qint64 kTickMarginNs = 300'000;
+
+// Now on the monotonic clock, which the timers' deadlines are set on too.
+[[nodiscard]] qint64 clockNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 [[nodiscard]] bool isUserInput(QEvent::Type type)
 {
@@ -73,34 +78,17 @@ bool FramePacer::eventFilter(QObject *watched, QEvent *event)
 }
 
 // Qt asks for one repaint of the window and then waits for it: holding the
-// request back keeps all later changes in that one repaint. A request made
-// inside a timer's tick (a value bar asks for an immediate repaint) waits at
-// least until the tick's handler has ended, so that all of a step's changes
-// show in one repaint.
+// request back keeps all later changes in that one repaint. The controls ask
+// for their repaints with update(), which Qt posts, so the request comes
+// after the handler that made the changes: a step shows whole.
 void FramePacer::defer()
 {
     m_pending = true;
-    if (Timer::ticking() && !m_inputSeen) {
-        if (!m_due.isActive())
-            m_due.start(int((std::max<qint64>(0, waitNs()) + kNsPerMs - 1) / kNsPerMs));
-        return;
-    }
     paintWhenDue();
 }
 
 // How long the pending repaint still waits; 0 or less when it is due.
-qint64 FramePacer::waitNs() const
-{
-    const qint64 now = Timer::clockNs();
-    qint64 wait = m_lastPaint + spacingNs() - now;
-    if (wait <= 0) {
-        // A tick that would come while drawing goes first; the repaint follows it.
-        const qint64 tick = Timer::nextTickOfAll();
-        if (tick >= now && tick - now < m_paintCost + kTickMarginNs)
-            wait = tick - now + kTickMarginNs;
-    }
-    return wait;
-}
+qint64 FramePacer::waitNs() const { return m_lastPaint + spacingNs() - clockNs(); }
 
 void FramePacer::paintWhenDue()
 {
@@ -123,10 +111,10 @@ void FramePacer::paint()
     m_inputSeen = false;
     m_due.stop();
     m_painting = true;
-    const qint64 start = Timer::clockNs();
+    const qint64 start = clockNs();
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(m_window, &request);
-    m_lastPaint = Timer::clockNs();
+    m_lastPaint = clockNs();
     m_paintCost = m_lastPaint - start;
     m_painting = false;
 }

@@ -5,9 +5,7 @@
 // text and position at once, so handlers and tests always see the exact state;
 // only the repaint that shows it waits until a frame has passed since the last
 // one. A window that is costly to draw draws less often still, so that drawing
-// takes at most an eighth of the time, and a due repaint gives way to a timer
-// tick that is about to come and follows right after it: the port's steps keep
-// their schedule. User input repaints at once.
+// takes at most an eighth of the time. User input repaints at once.
 #pragma once
 
 #include <QObject>
@@ -38,7 +36,7 @@ private:
 
     QWidget *m_window;
     QTimer m_due;
-    qint64 m_lastPaint = 0; // ns on the timers' clock, when the last repaint ended
+    qint64 m_lastPaint = 0; // ns on the monotonic clock, when the last repaint ended
     qint64 m_paintCost = 0; // ns the last repaint took
     bool m_pending = false;
     bool m_painting = false;

@@ -6,6 +6,7 @@
 // both windows keep to the screen.
 #include "test_main.h"
 #include "toolkit/application.h"
+#include "toolkit/paint/picture_style.h"
 #include "toolkit/window_placement.h"
 #include "windows_fixture.h"
 
@@ -386,7 +387,7 @@ void TestLayout::outputWindowKeepsItsLook()
         const QString name = control->objectName() + u'/' + control->metaObject()->className();
         if (control->layoutDirection() != Qt::LeftToRight)
             problems << name + QStringLiteral(" right to left");
-        if (control->style() != toolkit::Application::fixedStyle())
+        if (control->style() != toolkit::PictureStyle::fixed())
             problems << name + QStringLiteral(" in the desktop's style");
         const QPalette palette = control->palette();
         const auto check = [&](QPalette::ColorRole text, const QColor &background, const char *what) {

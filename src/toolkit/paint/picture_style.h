@@ -27,6 +27,15 @@ public:
     // Wraps the style `baseKey` names (as QStyleFactory knows it).
     explicit PictureStyle(const QString &baseKey);
 
+    // Puts the style over the one the application object uses now, and makes
+    // the fixed style: where the program starts, once that object exists.
+    static void install();
+
+    // The style a window laid out to the pixel keeps whatever -style chose for
+    // the rest: Fusion, drawing its still parts from pictures. Made by
+    // install() and owned by the application object; null before.
+    [[nodiscard]] static QStyle *fixed();
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "toolkit/picture_style.h"
+#include "toolkit/paint/picture_style.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QPainter>
 #include <QStyleOption>
 #include <QWidget>
@@ -86,6 +88,22 @@ QByteArray keyOf(QByteArray key, const QStyleOption &option, const QPainter &pai
 } // namespace
 
 PictureStyle::PictureStyle(const QString &baseKey) : QProxyStyle(baseKey), m_pictures(kPictureRoomKb) {}
+
+namespace {
+QPointer<QStyle> fixedStyle;
+} // namespace
+
+void PictureStyle::install()
+{
+    QApplication::setStyle(new PictureStyle(QApplication::style()->name()));
+    // A style of its own, not the application's: QApplication::setStyle
+    // deletes the style it replaces.
+    auto *style = new PictureStyle(QStringLiteral("Fusion"));
+    style->setParent(QCoreApplication::instance());
+    fixedStyle = style;
+}
+
+QStyle *PictureStyle::fixed() { return fixedStyle; }
 
 bool PictureStyle::drawKept(QByteArray kind, const QStyleOption &option, QPainter *painter, const QWidget *widget,
                             const std::function<void(const QStyleOption &, QPainter *)> &draw) const

@@ -4,7 +4,7 @@
 // A paced window draws at most about once per display frame, however often its
 // controls change, and the last change always reaches the screen.
 #include "test_main.h"
-#include "toolkit/frame_pacer.h"
+#include "toolkit/paint/frame_pacer.h"
 #include "wait_for.h"
 
 #include <QLabel>
