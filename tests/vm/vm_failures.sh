@@ -15,7 +15,7 @@ set -euo pipefail
 
 build=$(cd "${1:?usage: vm_failures.sh BUILD_DIR}" && pwd)
 program=$build/src/velkan
-probe=$build/tests/crash_probe
+probe=$build/tests/port/crash_probe
 device=/dev/parport0
 work=$(mktemp -d)
 # Other users reach their runtime folders below it.
