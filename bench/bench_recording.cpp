@@ -165,10 +165,10 @@ int main(int argc, char **argv)
     // The children end with an unsaved recording, which they save on the way out.
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
-    std::printf("Sampling at 5 ms, %d samples per case, both cases at once:\n", samples);
     const QString self = QString::fromLocal8Bit(argv[0]);
     if (!against.isEmpty())
         return compareShown(self, against, samples);
+    std::printf("Sampling at 5 ms, %d samples per case, both cases at once:\n", samples);
     const QStringList cases{QStringLiteral("shown"), QStringLiteral("hidden")};
     const auto results = runChildren(self,
                                      {{QStringLiteral("--case=shown"), QStringLiteral("--samples=%1").arg(samples)},
