@@ -5,6 +5,9 @@
 // 99th percentile and the CPU time per sample; the memory of 100 000 samples;
 // the time to save a million samples as .xlsx and as .csv.
 //   bench_recording [--samples=N]   (default 2000 per case, 10 s at 5 ms)
+//   bench_recording --against=PROGRAM [--samples=N]
+//     only the shown window, this build's beside another build's
+//     bench_recording, both at once in three rounds, CPU per sample side by side
 #include "child_runs.h"
 #include "forms/shell.h"
 #include "port/port.h"
@@ -23,7 +26,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QProcess>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <numeric>
@@ -93,8 +98,48 @@ std::vector<recording::Sample> manySamples(std::size_t count)
     samples.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
         samples.push_back({std::int64_t(i * 5), std::int32_t((36'000'000 + i * 5) % 86'400'000),
-                           std::uint8_t(i % 2 ? 127 : 135)});
+                           std::uint8_t(i % 2 ? 127 : 135), -1, 12,
+                           recording::kCarriesControl | recording::kCarriesAck, std::uint32_t(i / 2)});
     return samples;
+}
+
+// This build's shown window beside another build's, both at once on the same
+// loaded machine, so that their ratio holds where single figures do not.
+int compareShown(const QString &self, const QString &other, int samples)
+{
+    std::printf("Sampling at 5 ms with the input window shown, %d samples, this build and\n%s at once:\n",
+                samples, qPrintable(other));
+    std::printf("%-6s %18s %18s %7s\n", "round", "this: CPU/sample", "other: CPU/sample", "ratio");
+    const QStringList arguments{QStringLiteral("--case=shown"), QStringLiteral("--samples=%1").arg(samples)};
+    std::vector<double> ratios;
+    for (int round = 1; round <= 3; ++round) {
+        std::array<QProcess, 2> runs;
+        runs[0].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        runs[1].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        runs[0].start(self, arguments);
+        runs[1].start(other, arguments);
+        std::array<double, 2> cpu{};
+        bool ok = true;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            runs[i].waitForFinished(-1);
+            const QStringList figures =
+                QString::fromLocal8Bit(runs[i].readAllStandardOutput()).simplified().split(u' ');
+            ok = ok && runs[i].exitStatus() == QProcess::NormalExit && runs[i].exitCode() == 0 &&
+                 figures.size() == 3;
+            cpu[i] = ok ? figures[2].toDouble() : 0.0;
+        }
+        if (!ok || cpu[1] <= 0.0) {
+            std::printf("%-6d failed\n", round);
+            continue;
+        }
+        ratios.push_back(cpu[0] / cpu[1]);
+        std::printf("%-6d %15.1f µs %15.1f µs %7.3f\n", round, cpu[0], cpu[1], ratios.back());
+    }
+    if (ratios.empty())
+        return 1;
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("median ratio this/other: %.3f\n", ratios[ratios.size() / 2]);
+    return 0;
 }
 
 } // namespace
@@ -104,12 +149,15 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     int samples = 2000;
     QString childCase;
+    QString against;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument.startsWith(QStringLiteral("--samples=")))
             samples = argument.mid(10).toInt();
         else if (argument.startsWith(QStringLiteral("--case=")))
             childCase = argument.mid(7);
+        else if (argument.startsWith(QStringLiteral("--against=")))
+            against = argument.mid(10);
     }
     if (!childCase.isEmpty())
         return sampleCase(argc, argv, childCase == u"shown", samples);
@@ -117,8 +165,10 @@ int main(int argc, char **argv)
     // The children end with an unsaved recording, which they save on the way out.
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
-    std::printf("Sampling at 5 ms, %d samples per case, both cases at once:\n", samples);
     const QString self = QString::fromLocal8Bit(argv[0]);
+    if (!against.isEmpty())
+        return compareShown(self, against, samples);
+    std::printf("Sampling at 5 ms, %d samples per case, both cases at once:\n", samples);
     const QStringList cases{QStringLiteral("shown"), QStringLiteral("hidden")};
     const auto results = runChildren(self,
                                      {{QStringLiteral("--case=shown"), QStringLiteral("--samples=%1").arg(samples)},

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QToolTip>
 #include <algorithm>
@@ -136,7 +137,7 @@ int ConnectorView::pinAt(QPoint point) const
     return 0;
 }
 
-void ConnectorView::paintEvent(QPaintEvent *)
+void ConnectorView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -160,6 +161,10 @@ void ConnectorView::paintEvent(QPaintEvent *)
     small.setPointSize(7);
     painter.setFont(small);
     for (const port::Pin &pin : port::kPins) {
+        // A sample repaints only the pins that changed: the others' circles
+        // and numbers are not made at all, which is most of a paint's cost.
+        if (!event->region().intersects(pinRect(pin.pin)))
+            continue;
         const QRectF box = QRectF(pinRect(pin.pin)).adjusted(0.5, 0.5, -0.5, -0.5);
         const bool ground = pin.reg == port::PinRegister::Ground;
         const bool high = pinHigh(pin.pin);

@@ -58,14 +58,9 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
     ui.Tabelle->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui.Tabelle->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     ui.Tabelle->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    const QFontMetrics header = ui.Tabelle->horizontalHeader()->fontMetrics();
-    const QStringList titles = recording::columnTitles();
-    for (int column = 0; column < titles.size(); ++column) {
-        const QString widest = column == int(recording::Column::TimeOfDay) ? QStringLiteral("00:00:00,000")
-                                                                            : QStringLiteral("0000000");
-        ui.Tabelle->setColumnWidth(
-            column, std::max(header.horizontalAdvance(titles[column]), header.horizontalAdvance(widest)) + 12);
-    }
+    sizeColumns();
+    // A recording that brings a column (the data lines read in) resets the model.
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &RecordingPanel::sizeColumns);
 
     m_timer.setObjectName(QStringLiteral("Timer_Abtastung"));
     m_timer.onTimer.connect(this, &RecordingPanel::SamplingTimer);
@@ -101,6 +96,20 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
     // The list first: an exit handler registered after it runs before it is destroyed.
     livePanels().push_back(this);
     [[maybe_unused]] static const bool atExit = std::atexit(saveAllAtExit) == 0;
+}
+
+void RecordingPanel::sizeColumns()
+{
+    const QFontMetrics header = ui.Tabelle->horizontalHeader()->fontMetrics();
+    const auto &layout = m_model.layout();
+    for (int column = 0; column < int(layout.size()); ++column) {
+        const QString widest = layout[std::size_t(column)].field == recording::Field::TimeOfDay
+                                   ? QStringLiteral("00:00:00,000")
+                                   : QStringLiteral("0000000");
+        const QString title = m_model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        ui.Tabelle->setColumnWidth(column,
+                                   std::max(header.horizontalAdvance(title), header.horizontalAdvance(widest)) + 12);
+    }
 }
 
 RecordingPanel::~RecordingPanel()

@@ -53,6 +53,8 @@ private:
     void ComboBox_IntervallChange();
     void SamplingTimer();
 
+    // Fits each column of the table to its title and widest value.
+    void sizeColumns();
     // Reads the status register once and records it when a recording runs.
     void sample();
     // Lamps, byte, row count and buttons as the recording and the last reading

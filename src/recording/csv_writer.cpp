@@ -30,18 +30,27 @@ void appendTimeOfDay(QByteArray &out, std::int32_t msOfDay)
     out += char('0' + ms % 10);
 }
 
-void appendRow(QByteArray &out, std::size_t number, const Sample &sample)
+void appendRow(QByteArray &out, std::size_t number, const Sample &sample, std::span<const ColumnSpec> layout)
 {
-    out += QByteArray::number(qulonglong(number));
-    out += ';';
-    out += QByteArray::number(qlonglong(sample.elapsedMs));
-    out += ';';
-    appendTimeOfDay(out, sample.msOfDay);
-    out += ';';
-    out += QByteArray::number(int(sample.status));
-    for (const port::StatusLine &line : port::kStatusLines) {
-        out += ';';
-        out += port::pinHigh(sample.status, line) ? '1' : '0';
+    for (const ColumnSpec &column : layout) {
+        if (column.field != Field::Number)
+            out += ';';
+        switch (column.field) {
+        case Field::Number:
+            out += QByteArray::number(qulonglong(number));
+            break;
+        case Field::Elapsed:
+            out += QByteArray::number(qlonglong(sample.elapsedMs));
+            break;
+        case Field::TimeOfDay:
+            appendTimeOfDay(out, sample.msOfDay);
+            break;
+        default:
+            // An empty field where the sample has no value.
+            if (const std::optional<std::int64_t> value = cellNumber(sample, column))
+                out += QByteArray::number(qlonglong(*value));
+            break;
+        }
     }
     out += "\r\n";
 }
@@ -53,7 +62,7 @@ QString cannotRead(const QString &path, int error)
 }
 
 // Copies the existing file into the temporary one, after checking its header.
-void copyExisting(QFile &existing, AtomicFile &file, const QString &path)
+void copyExisting(QFile &existing, AtomicFile &file, const QString &path, Columns columns)
 {
     QByteArray first = existing.read(kChunk);
     if (existing.error() != QFileDevice::NoError)
@@ -65,7 +74,7 @@ void copyExisting(QFile &existing, AtomicFile &file, const QString &path)
     line.truncate(end < 0 ? line.size() : end);
     if (line.endsWith('\r'))
         line.chop(1);
-    QByteArray expected = csvHeader();
+    QByteArray expected = csvHeader(columns);
     expected.chop(2);
     if (line != expected)
         throw SaveError(
@@ -88,28 +97,30 @@ void copyExisting(QFile &existing, AtomicFile &file, const QString &path)
 
 } // namespace
 
-QByteArray csvHeader() { return columnTitles().join(u';').toUtf8() + "\r\n"; }
+QByteArray csvHeader(Columns columns) { return columnTitles(columns).join(u';').toUtf8() + "\r\n"; }
 
 CsvSave saveCsv(const QString &path, std::span<const Sample> samples, CsvTarget target)
 {
     if (target == CsvTarget::NewOnly && QFileInfo::exists(path))
         return CsvSave::Exists;
+    const Columns columns = columnsOf(samples);
+    const std::vector<ColumnSpec> layout = columnLayout(columns);
     AtomicFile file(path);
     CsvSave result = CsvSave::Created;
     QFile existing(path);
     if (target == CsvTarget::AppendOrCreate && existing.exists() && QFileInfo(path).size() > 0) {
         if (!existing.open(QIODevice::ReadOnly))
             throw SaveError(cannotRead(path, QFileInfo(path).isDir() ? EISDIR : EACCES));
-        copyExisting(existing, file, path);
+        copyExisting(existing, file, path, columns);
         result = CsvSave::Appended;
     } else {
-        file.write(QByteArray(kBom) + csvHeader());
+        file.write(QByteArray(kBom) + csvHeader(columns));
     }
 
     QByteArray out;
     out.reserve(kChunk + 256);
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        appendRow(out, i + 1, samples[i]);
+        appendRow(out, i + 1, samples[i], layout);
         if (out.size() >= kChunk) {
             file.write(out);
             out.clear();

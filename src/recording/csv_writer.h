@@ -19,8 +19,10 @@ enum class CsvSave { Created, Appended, Exists };
 // What to do with a file that is there already.
 enum class CsvTarget { AppendOrCreate, NewOnly };
 
-// The header line with its CRLF, without the byte-order mark.
-[[nodiscard]] QByteArray csvHeader();
+// The header line with its CRLF, without the byte-order mark. A recording's
+// file has the columns of columnsOf(samples); an existing file takes rows
+// only with that very header.
+[[nodiscard]] QByteArray csvHeader(Columns columns = {});
 
 // Writes the samples, numbered from 1, to `path` through a temporary file;
 // throws SaveError when the file has another header or cannot be written.

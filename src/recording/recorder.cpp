@@ -26,14 +26,16 @@ bool Recorder::add(std::uint8_t status, Clock::time_point now, std::int32_t msOf
     if (!m_recording)
         return false;
     if (m_onlyChanges && !m_samples.empty() && m_samples.back().status == status &&
-        m_samples.back().data == lines.data && m_samples.back().control == lines.control)
+        m_samples.back().data == lines.data && m_samples.back().control == lines.control.value_or(0))
         return false;
     if (!m_begun) { // emptied while recording: a new recording begins here
         m_begin = now;
         m_begun = true;
     }
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_begin);
-    m_samples.push_back({elapsed.count(), msOfDay, status, lines.data, lines.control, lines.ackPulses});
+    const auto carries = std::uint8_t((lines.control ? kCarriesControl : 0) | (lines.ackPulses ? kCarriesAck : 0));
+    m_samples.push_back({elapsed.count(), msOfDay, status, lines.data, lines.control.value_or(0), carries,
+                         lines.ackPulses.value_or(0)});
     return true;
 }
 

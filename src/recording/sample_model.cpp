@@ -5,19 +5,26 @@
 namespace recording {
 
 SampleModel::SampleModel(const Recorder &recorder, QObject *parent)
-    : QAbstractTableModel(parent), m_recorder(recorder), m_titles(columnTitles())
+    : QAbstractTableModel(parent), m_recorder(recorder), m_layout(columnLayout()), m_titles(columnTitles())
 {
     sync();
 }
 
 void SampleModel::sync()
 {
-    const int rows = static_cast<int>(m_recorder.samples().size());
+    const auto &samples = m_recorder.samples();
+    const int rows = static_cast<int>(samples.size());
     if (rows == m_rows)
         return;
-    if (rows < m_rows) {
+    Columns columns = rows < m_rows ? Columns{} : m_columns;
+    for (std::size_t i = rows < m_rows ? 0 : std::size_t(m_rows); i < samples.size(); ++i)
+        columns.include(samples[i]);
+    if (rows < m_rows || columns != m_columns) {
         beginResetModel();
         m_rows = rows;
+        m_columns = columns;
+        m_layout = columnLayout(columns);
+        m_titles = columnTitles(columns);
         endResetModel();
         return;
     }
@@ -30,7 +37,7 @@ int SampleModel::rowCount(const QModelIndex &parent) const { return parent.isVal
 
 int SampleModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : kColumnCount;
+    return parent.isValid() ? 0 : int(m_layout.size());
 }
 
 QVariant SampleModel::data(const QModelIndex &index, int role) const
@@ -41,24 +48,22 @@ QVariant SampleModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
+    if (index.column() >= int(m_layout.size()))
+        return {};
     const Sample &sample = m_recorder.samples()[static_cast<std::size_t>(index.row())];
-    const int column = index.column();
-    switch (static_cast<Column>(column)) {
-    case Column::Number:
+    const ColumnSpec column = m_layout[static_cast<std::size_t>(index.column())];
+    switch (column.field) {
+    case Field::Number:
         return index.row() + 1;
-    case Column::Elapsed:
+    case Field::Elapsed:
         return QString::number(sample.elapsedMs);
-    case Column::TimeOfDay:
+    case Field::TimeOfDay:
         return timeOfDayText(sample.msOfDay);
-    case Column::Byte:
-        return int(sample.status);
-    case Column::FirstPin:
+    default:
         break;
     }
-    const int line = column - static_cast<int>(Column::FirstPin);
-    if (line < 0 || line >= static_cast<int>(port::kStatusLines.size()))
-        return {};
-    return port::pinHigh(sample.status, port::kStatusLines[static_cast<std::size_t>(line)]) ? 1 : 0;
+    const std::optional<std::int64_t> number = cellNumber(sample, column);
+    return number ? QVariant(qlonglong(*number)) : QVariant();
 }
 
 QVariant SampleModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -20,6 +20,8 @@ public:
     // model shows the recording as it stood then.
     void sync();
 
+    [[nodiscard]] const std::vector<ColumnSpec> &layout() const { return m_layout; }
+
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
@@ -29,6 +31,10 @@ public:
 private:
     const Recorder &m_recorder;
     int m_rows = 0;
+    // The columns of the rows announced so far; a row that brings a new
+    // column (the data lines turned to input) resets the views.
+    Columns m_columns;
+    std::vector<ColumnSpec> m_layout;
     QStringList m_titles;
 };
 

@@ -221,7 +221,9 @@ void saveXlsx(const QString &path, std::span<const Sample> samples)
     lxw_format *time = lib.workbookAddFormat(workbook.get());
     lib.formatSetNumFormat(time, "hh:mm:ss.000");
 
-    const QStringList titles = columnTitles();
+    const Columns columns = columnsOf(samples);
+    const std::vector<ColumnSpec> layout = columnLayout(columns);
+    const QStringList titles = columnTitles(columns);
     for (int column = 0; column < titles.size(); ++column)
         check(lib.worksheetWriteString(sheet, 0, lxw_col_t(column), titles[column].toUtf8().constData(),
                                        bold));
@@ -232,14 +234,25 @@ void saveXlsx(const QString &path, std::span<const Sample> samples)
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const Sample &sample = samples[i];
         const auto row = lxw_row_t(i + 1);
-        check(lib.worksheetWriteNumber(sheet, row, 0, double(i + 1), nullptr));
-        check(lib.worksheetWriteNumber(sheet, row, 1, double(sample.elapsedMs), nullptr));
-        check(lib.worksheetWriteNumber(sheet, row, 2, sample.msOfDay / kMsPerDay, time));
-        check(lib.worksheetWriteNumber(sheet, row, 3, sample.status, nullptr));
-        lxw_col_t column = 4;
-        for (const port::StatusLine &line : port::kStatusLines)
-            check(lib.worksheetWriteNumber(sheet, row, column++, port::pinHigh(sample.status, line) ? 1 : 0,
-                                           nullptr));
+        for (std::size_t c = 0; c < layout.size(); ++c) {
+            const auto column = lxw_col_t(c);
+            switch (layout[c].field) {
+            case Field::Number:
+                check(lib.worksheetWriteNumber(sheet, row, column, double(i + 1), nullptr));
+                break;
+            case Field::Elapsed:
+                check(lib.worksheetWriteNumber(sheet, row, column, double(sample.elapsedMs), nullptr));
+                break;
+            case Field::TimeOfDay:
+                check(lib.worksheetWriteNumber(sheet, row, column, sample.msOfDay / kMsPerDay, time));
+                break;
+            default:
+                // The cell stays empty where the sample has no value.
+                if (const std::optional<std::int64_t> value = cellNumber(sample, layout[c]))
+                    check(lib.worksheetWriteNumber(sheet, row, column, double(*value), nullptr));
+                break;
+            }
+        }
     }
     // The library does not check the writes to its temporary sheet file; a full
     // disk would go unnoticed and leave rows out. All rows but the last are in

@@ -137,16 +137,26 @@ sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
 rows = list(sheet.iter_rows(values_only=True))
 header = list(rows[0])
 assert header == ["Nr.", "Zeit (ms)", "Uhrzeit", "Byte", "Pin 15 ERROR", "Pin 13 SELECT",
-                  "Pin 12 PAPER END", "Pin 10 ACK", "Pin 11 BUSY"], header
+                  "Pin 12 PAPER END", "Pin 10 ACK", "Pin 11 BUSY", "Pin 1 STROBE", "Pin 14 AUTOFEED",
+                  "Pin 16 INIT", "Pin 17 SELECT IN", "ACK-Impulse"], header
 assert sheet.freeze_panes == "A2", sheet.freeze_panes
-written = {int(line.split()[3]) & 31 for line in open(sys.argv[2]) if line.split()[1] == "PortOut"}
+written = {int(line.split()[3]) & 31 for line in open(sys.argv[2])
+           if line.split()[1:3] == ["PortOut", "888"]}
 values = []
+previous = None
 for row in rows[1:]:
-    number, elapsed, time, byte, *pins = row
+    number, elapsed, time, byte = row[:4]
+    pins, control, ack = row[4:9], row[9:13], row[13]
     value = sum(int(level) << bit for bit, level in enumerate(pins))
     assert value in written, (row, "never put out")
     busy_bit = (byte >> 7) & 1
     assert pins[4] == 1 - busy_bit and pins[0] == (byte >> 3) & 1, row
+    # Control 13 after the click: Strobe low, AutoFeed and Init high, SelectIn low.
+    assert list(control) == [0, 1, 1, 0], row
+    # Counted from the samples: one more exactly where pin 10 rose.
+    if previous is not None:
+        assert ack - previous[13] == (1 if pins[3] and not previous[7] else 0), (previous, row)
+    previous = row
     values.append(value)
 assert len(values) >= 40, len(values)
 steps = [(b - a) % 32 for a, b in zip(values, values[1:])]

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -92,6 +93,8 @@ private slots:
     void dataLinesCannotTurn();
     void ackPulsesCounted();
 
+    void tableCarriesTheLines_data();
+    void tableCarriesTheLines();
     void save_data();
     void save();
     void failedSaveKeepsRecording();
@@ -481,28 +484,92 @@ void TestInputWindow::followsTheLoopbackPlug()
     QCOMPARE(pins, (QStringList{"00000", "10000", "01000", "00100", "00010", "00001", "11111"}));
 }
 
+void TestInputWindow::tableCarriesTheLines_data()
+{
+    QTest::addColumn<bool>("readData");
+    QTest::addColumn<QStringList>("titles"); // after the status pins
+    QTest::addColumn<QStringList>("cells");  // of the last row, after the status pins
+    const QStringList lines{"Pin 1 STROBE", "Pin 14 AUTOFEED", "Pin 16 INIT", "Pin 17 SELECT IN", "ACK-Impulse"};
+    // Found 12; Strobe switched low: 13, pins 1 low, 14 high, 16 high, 17 low.
+    QTest::newRow("data lines outputs: control pins and count")
+        << false << lines << QStringList{"0", "1", "1", "0", "0"};
+    QTest::newRow("data lines read: the byte on them first")
+        << true << QStringList{"Datenbyte"} + lines << QStringList{"165", "0", "1", "1", "0", "0"};
+}
+
+// The table shows, behind the status pins, the data byte read in (only where
+// the lines were inputs), the control pins as levels and the ACK count.
+void TestInputWindow::tableCarriesTheLines()
+{
+    QFETCH(bool, readData);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, cells);
+
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    w.port.setLines(0xA5);
+    if (readData)
+        QTest::mouseClick(w.input<QCheckBox>("CheckBox_Datenleitungen"), Qt::LeftButton);
+    auto *socket = w.input<forms::ConnectorView>("Stecker");
+    QTest::mouseClick(socket, Qt::LeftButton, {}, socket->pinRect(1).center());
+    record(w, 3);
+    QTRY_VERIFY(w.rows() >= 3);
+    const QAbstractItemModel *model = w.table()->model();
+    constexpr int kFirst = 9; // behind Nr., times, byte and the five status pins
+    QCOMPARE(model->columnCount(), kFirst + int(titles.size()));
+    QStringList shownTitles;
+    QStringList shownCells;
+    for (int column = kFirst; column < model->columnCount(); ++column) {
+        shownTitles << model->headerData(column, Qt::Horizontal).toString();
+        shownCells << w.cell(w.rows() - 1, column);
+    }
+    QCOMPARE(shownTitles, titles);
+    QCOMPARE(shownCells, cells);
+    // Each new column is wide enough for its title.
+    const QFontMetrics header = w.table()->horizontalHeader()->fontMetrics();
+    for (int column = kFirst; column < model->columnCount(); ++column)
+        QVERIFY2(w.table()->columnWidth(column) >= header.horizontalAdvance(shownTitles[column - kFirst]),
+                 qPrintable(shownTitles[column - kFirst]));
+}
+
 void TestInputWindow::save_data()
 {
     QTest::addColumn<QString>("name");     // typed into the dialog
     QTest::addColumn<QByteArray>("existing");
+    QTest::addColumn<bool>("readData");    // the data lines turned to inputs before recording
     QTest::addColumn<QString>("file");     // the file that must hold the rows
     QTest::addColumn<bool>("refused");
 
-    const QByteArray header = "\xEF\xBB\xBFNr.;Zeit (ms);Uhrzeit;Byte;Pin 15 ERROR;Pin 13 SELECT;"
-                              "Pin 12 PAPER END;Pin 10 ACK;Pin 11 BUSY\r\n";
-    QTest::newRow("new .xlsx") << "neu.xlsx" << QByteArray() << "neu.xlsx" << false;
-    QTest::newRow("no suffix: the filter's, .xlsx") << "ohne" << QByteArray() << "ohne.xlsx" << false;
-    QTest::newRow("new .csv") << "neu.csv" << QByteArray() << "neu.csv" << false;
+    const QByteArray statusColumns = "\xEF\xBB\xBFNr.;Zeit (ms);Uhrzeit;Byte;Pin 15 ERROR;Pin 13 SELECT;"
+                                     "Pin 12 PAPER END;Pin 10 ACK;Pin 11 BUSY";
+    const QByteArray lineColumns = ";Pin 1 STROBE;Pin 14 AUTOFEED;Pin 16 INIT;Pin 17 SELECT IN;ACK-Impulse\r\n";
+    const QByteArray header = statusColumns + lineColumns;
+    const QByteArray withData = statusColumns + ";Datenbyte" + lineColumns;
+    QTest::newRow("new .xlsx") << "neu.xlsx" << QByteArray() << false << "neu.xlsx" << false;
+    QTest::newRow("no suffix: the filter's, .xlsx") << "ohne" << QByteArray() << false << "ohne.xlsx" << false;
+    QTest::newRow("new .csv") << "neu.csv" << QByteArray() << false << "neu.csv" << false;
+    QTest::newRow("new .csv with the data lines read") << "neu.csv" << QByteArray() << true << "neu.csv" << false;
     QTest::newRow(".csv with the same header: appended")
-        << "alt.csv" << header + "1;0;08:00:00,000;127;1;1;1;1;1\r\n" << "alt.csv" << false;
-    QTest::newRow(".csv with another header: refused") << "fremd.csv" << QByteArray("A;B\r\n")
+        << "alt.csv" << header + "1;0;08:00:00,000;127;1;1;1;1;1;1;1;1;0;0\r\n" << false << "alt.csv" << false;
+    QTest::newRow(".csv with the same header and data byte: appended")
+        << "alt.csv" << withData + "1;0;08:00:00,000;127;1;1;1;1;1;255;1;1;1;0;0\r\n" << true << "alt.csv"
+        << false;
+    QTest::newRow(".csv with another header: refused") << "fremd.csv" << QByteArray("A;B\r\n") << false
                                                        << "fremd.csv" << true;
+    QTest::newRow(".csv of status pins only: refused")
+        << "alt.csv" << statusColumns + "\r\n1;0;08:00:00,000;127;1;1;1;1;1\r\n" << false << "alt.csv" << true;
+    QTest::newRow(".csv with a data byte, recording without: refused")
+        << "alt.csv" << withData + "1;0;08:00:00,000;127;1;1;1;1;1;255;1;1;1;0;0\r\n" << false << "alt.csv"
+        << true;
+    QTest::newRow(".csv without a data byte, recording with: refused")
+        << "alt.csv" << header + "1;0;08:00:00,000;127;1;1;1;1;1;1;1;1;0;0\r\n" << true << "alt.csv" << true;
 }
 
 void TestInputWindow::save()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, existing);
+    QFETCH(bool, readData);
     QFETCH(QString, file);
     QFETCH(bool, refused);
 
@@ -514,6 +581,8 @@ void TestInputWindow::save()
         out.write(existing);
     }
     InputWindow w;
+    if (readData)
+        QTest::mouseClick(w.input<QCheckBox>("CheckBox_Datenleitungen"), Qt::LeftButton);
     record(w, 3);
     FileDialogDriver dialogs;
     dialogs.setName(dir.filePath(name));
@@ -537,6 +606,12 @@ void TestInputWindow::save()
         QVERIFY(bytes.startsWith(existing.isEmpty() ? QByteArray("\xEF\xBB\xBF") : existing));
         const int lines = int(bytes.count("\r\n"));
         QCOMPARE(lines, (existing.isEmpty() ? 1 : int(existing.count("\r\n"))) + w.rows());
+        // Every row has the header's fields.
+        const QList<QByteArray> rows = bytes.split('\n');
+        const qsizetype fields = rows.front().count(';');
+        for (qsizetype i = 1; i + 1 < rows.size(); ++i)
+            QCOMPARE(rows[i].count(';'), fields);
+        QCOMPARE(rows.front().contains("Datenbyte"), readData);
     }
     // Saved: closing now asks nothing.
     w.form2.close();

@@ -186,6 +186,10 @@ private slots:
     void modelFollowsTheRecorder();
 
     void csvReadBack();
+    void linesInEveryView_data();
+    void linesInEveryView();
+    void csvAppendNeedsTheSameColumns_data();
+    void csvAppendNeedsTheSameColumns();
     void csvExisting_data();
     void csvExisting();
     void xlsxReadBack();
@@ -339,6 +343,157 @@ void TestRecording::csvReadBack()
     QCOMPARE(recording::saveCsv(path, kSamples), recording::CsvSave::Created);
     QCOMPARE(csvLines(path), QStringList{kHeader} + kRows);
     QCOMPARE(strayFiles(dir.path(), {QStringLiteral("messung.csv")}), QStringList{});
+}
+
+namespace {
+
+constexpr std::uint8_t kBoth = recording::kCarriesControl | recording::kCarriesAck;
+constexpr char kLineTitles[] = "Pin 1 STROBE;Pin 14 AUTOFEED;Pin 16 INIT;Pin 17 SELECT IN;ACK-Impulse";
+
+// The rows of an .xlsx file as the .csv writes them: numbers without a
+// fraction, times with the decimal comma, empty cells empty.
+QStringList xlsxRows(const QString &path)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELKAN_READ_XLSX), path});
+    if (!reader.waitForFinished(60'000) || reader.exitCode() != 0)
+        return {QString::fromUtf8(reader.readAllStandardError())};
+    QStringList lines;
+    for (const QJsonValue row : QJsonDocument::fromJson(reader.readAllStandardOutput())["rows"].toArray()) {
+        QStringList cells;
+        for (const QJsonValue cell : row.toArray()) {
+            const QString type = cell[0].toString();
+            if (cell[1].isNull())
+                cells << QString();
+            else if (type == QStringLiteral("number"))
+                cells << QString::number(cell[1].toDouble(), 'f', 0);
+            else if (type == QStringLiteral("time"))
+                cells << cell[1].toString().replace(u'.', u',');
+            else
+                cells << cell[1].toString();
+        }
+        lines << cells.join(u';');
+    }
+    return lines;
+}
+
+} // namespace
+
+void TestRecording::linesInEveryView_data()
+{
+    QTest::addColumn<std::vector<Sample>>("samples");
+    QTest::addColumn<QStringList>("lines"); // header, then the rows
+
+    const QString header = QString::fromUtf8(kHeader);
+    // Control 12: Strobe, AutoFeed and Init pins high, SelectIn low; 13: Strobe low too.
+    QTest::newRow("status only: the columns of earlier recordings")
+        << std::vector<Sample>{{0, 47'142'017, 127}} << QStringList{header, "1;0;13:05:42,017;127;1;1;1;1;1"};
+    QTest::newRow("control pins as levels and the count")
+        << std::vector<Sample>{{0, 47'142'017, 127, -1, 12, kBoth, 0}, {5, 47'142'022, 135, -1, 13, kBoth, 4'000'000'000u}}
+        << QStringList{header + u';' + kLineTitles, "1;0;13:05:42,017;127;1;1;1;1;1;1;1;1;0;0",
+                       "2;5;13:05:42,022;135;0;0;0;0;0;0;1;1;0;4000000000"};
+    // 0x0B: every pin low; 0x04: every pin high; 0xF0: only Init low, the high bits ignored.
+    QTest::newRow("every pin of the control register inverted right")
+        << std::vector<Sample>{{0, 0, 127, -1, 0x0B, kBoth, 1}, {1, 1, 127, -1, 0x04, kBoth, 2},
+                               {2, 2, 127, -1, 0xF0, kBoth, 3}}
+        << QStringList{header + u';' + kLineTitles, "1;0;00:00:00,000;127;1;1;1;1;1;0;0;0;0;1",
+                       "2;1;00:00:00,001;127;1;1;1;1;1;1;1;1;1;2", "3;2;00:00:00,002;127;1;1;1;1;1;1;1;0;1;3"};
+    QTest::newRow("data byte where the lines were inputs, empty elsewhere")
+        << std::vector<Sample>{{0, 0, 127, -1, 12, kBoth, 0}, {5, 5, 127, 0, 12, kBoth, 0}, {10, 10, 127, 255, 12, kBoth, 1}}
+        << QStringList{header + QStringLiteral(";Datenbyte;") + kLineTitles, "1;0;00:00:00,000;127;1;1;1;1;1;;1;1;1;0;0",
+                       "2;5;00:00:00,005;127;1;1;1;1;1;0;1;1;1;0;0", "3;10;00:00:00,010;127;1;1;1;1;1;255;1;1;1;0;1"};
+    QTest::newRow("data byte alone")
+        << std::vector<Sample>{{0, 0, 127, 165}}
+        << QStringList{header + QStringLiteral(";Datenbyte"), "1;0;00:00:00,000;127;1;1;1;1;1;165"};
+}
+
+// The .csv, the .xlsx (read by openpyxl) and the table show the same columns
+// and cells: the data byte, the control pins and the count where the
+// recording has them.
+void TestRecording::linesInEveryView()
+{
+    QFETCH(std::vector<Sample>, samples);
+    QFETCH(QStringList, lines);
+
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("messung.csv"));
+    QCOMPARE(recording::saveCsv(csv, samples), recording::CsvSave::Created);
+    QCOMPARE(csvLines(csv), lines);
+
+    const QString xlsx = dir.filePath(QStringLiteral("messung.xlsx"));
+    recording::saveXlsx(xlsx, samples);
+    QCOMPARE(xlsxRows(xlsx), lines);
+
+    Recorder recorder;
+    recording::SampleModel model(recorder);
+    const Recorder::Clock::time_point t0{};
+    recorder.start(t0);
+    for (const Sample &sample : samples) {
+        recording::LineState state{sample.data, std::nullopt, std::nullopt};
+        if (sample.carries & recording::kCarriesControl)
+            state.control = sample.control;
+        if (sample.carries & recording::kCarriesAck)
+            state.ackPulses = sample.ackPulses;
+        recorder.add(sample.status, t0 + std::chrono::milliseconds(sample.elapsedMs), sample.msOfDay, state);
+    }
+    model.sync();
+    QStringList shown;
+    QStringList titles;
+    for (int column = 0; column < model.columnCount(); ++column)
+        titles << model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    shown << titles.join(u';');
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column)
+            cells << model.index(row, column).data().toString();
+        shown << cells.join(u';');
+    }
+    QCOMPARE(shown, lines);
+}
+
+void TestRecording::csvAppendNeedsTheSameColumns_data()
+{
+    QTest::addColumn<std::vector<Sample>>("first");  // saved first
+    QTest::addColumn<std::vector<Sample>>("second"); // then saved onto it
+    QTest::addColumn<bool>("refused");
+
+    const std::vector<Sample> status{{0, 0, 127}};
+    const std::vector<Sample> lines{{0, 0, 127, -1, 12, kBoth, 3}};
+    const std::vector<Sample> withData{{0, 0, 127, 7, 12, kBoth, 3}};
+    QTest::newRow("control pins and count onto the same: appended") << lines << lines << false;
+    QTest::newRow("data byte onto data byte: appended") << withData << withData << false;
+    QTest::newRow("status only onto status only: appended") << status << status << false;
+    QTest::newRow("control pins onto status only: refused") << status << lines << true;
+    QTest::newRow("status only onto control pins: refused") << lines << status << true;
+    QTest::newRow("data byte onto a file without: refused") << lines << withData << true;
+    QTest::newRow("no data byte onto a file with one: refused") << withData << lines << true;
+}
+
+void TestRecording::csvAppendNeedsTheSameColumns()
+{
+    QFETCH(std::vector<Sample>, first);
+    QFETCH(std::vector<Sample>, second);
+    QFETCH(bool, refused);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tabelle.csv"));
+    QCOMPARE(recording::saveCsv(path, first), recording::CsvSave::Created);
+    const QByteArray before = readAll(path);
+    QString error;
+    try {
+        QCOMPARE(recording::saveCsv(path, second), recording::CsvSave::Appended);
+    } catch (const recording::SaveError &e) {
+        error = e.message();
+    }
+    QCOMPARE(!error.isEmpty(), refused);
+    if (refused) {
+        QVERIFY2(error.contains(QStringLiteral("andere Spalten")), qPrintable(error));
+        QCOMPARE(readAll(path), before);
+        return;
+    }
+    const QStringList saved = csvLines(path);
+    QCOMPARE(saved.size(), 3);
+    QCOMPARE(saved[2], saved[1]); // both numbered from 1, same fields
 }
 
 void TestRecording::csvExisting_data()

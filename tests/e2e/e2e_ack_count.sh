@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Velkan developers
+# End-to-end: the ACK pulses of a whole "Rauf " counted and saved. On a real X
+# server with a window manager and the simulated loopback plug (data bit 3 on
+# ACK, pin 10), "Einlesen" records at 20 ms while the output window runs
+# "Rauf " at 40 ms from 1 to 255: bit 3 rises at 8, 24, ... 248, 16 times, and
+# every rising edge is held for eight steps, so none falls between samples.
+# The recording is saved as .csv through the dialog and read back with
+# python3's csv: the new columns are there (the control pins as found, the
+# count), no "Datenbyte" (the data lines stayed outputs), and the last row
+# counts 16.
+# Usage: e2e_ack_count.sh BUILD_DIR (the program is BUILD_DIR/src/velkan).
+set -euo pipefail
+
+# shellcheck source-path=SCRIPTDIR source=x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+
+build=$(cd "${1:?usage: e2e_ack_count.sh BUILD_DIR}" && pwd)
+session_prepare e2e_ack_count "$build/src/velkan" xwininfo import
+VELKAN_E2E_PORT=loopback # data bit 3 is wired to ACK there
+saved=$work/impulse.csv
+fail_details() { import -window root "$build/velkan-e2e-ack-count-fail.png" 2>/dev/null || true; }
+
+writes() { awk '$2 == "PortOut" && $3 == 888 { print $4 }' "$trace" 2>/dev/null; }
+
+start_x_session
+start_program XDG_DATA_HOME="$work/data"
+wait_for_window
+output=$window
+activate_window
+height=$(xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
+menu_bar=$((height - 331))
+((menu_bar >= 0 && menu_bar < 60)) || fail "window height $height: no menu bar above 331 pixels"
+click() { xdotool mousemove --window "$window" "$1" $((menu_bar + $2)) click 1; }
+# The menu "Velkan" of the active window, then its entry after `Down` presses.
+menu_entry() {
+    xdotool mousemove --window "$window" 20 $((menu_bar / 2)) click 1
+    sleep 0.3
+    xdotool key --clearmodifiers "$@" Return
+}
+
+# Velkan > Einlesen: A&btastung from 100 ms two entries up to 20 ms; &Aufzeichnen.
+menu_entry Down
+input_window() {
+    running
+    input=$(xdotool search --onlyvisible --name '^Velkan Einlesen$' 2>/dev/null | head -n 1)
+    [[ -n $input ]]
+}
+wait_until 10 "the window \"Velkan Einlesen\"" input_window
+window=$input
+activate_window "the input window to be active"
+xdotool key --clearmodifiers alt+b Up Up
+sleep 0.2
+xdotool key --clearmodifiers alt+a
+sleep 0.5
+
+# Velkan > Ausgeben, the second entry; there "Rauf " and the speed bar's End: 40 ms.
+menu_entry Down Down
+output_shown() {
+    running
+    xdotool search --onlyvisible --name '^Velkan Ausgebn$' 2>/dev/null | grep -qx "$output"
+}
+wait_until 10 "the output window again" output_shown
+window=$output
+activate_window "the output window to be active"
+click $((64 + 16)) $((48 + 22))
+wait_until 10 "\"Rauf \" to put out 2" eval '(($(writes | wc -l) >= 2))'
+click $((64 + 130)) $((144 + 8))
+xdotool key --clearmodifiers End
+
+# "Rauf " ends at 255 with its information box: closed with Return.
+run_box_open() {
+    running
+    box=$(xdotool search --onlyvisible --name '^Fehler 8\)$' 2>/dev/null | head -n 1)
+    [[ -n $box ]]
+}
+wait_until 60 "the end of \"Rauf \"" run_box_open
+xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers Return
+wait_until 10 "the information box to close" eval '! run_box_open'
+[[ $(writes | sort -n | tail -n 1) == 255 ]] || fail "the run did not reach 255"
+
+# Back to "Einlesen": An&halten, then &Speichern… with the name typed.
+window=$output
+activate_window "the output window to be active"
+menu_entry Down
+wait_until 10 "the window \"Velkan Einlesen\"" input_window
+window=$input
+activate_window "the input window to be active"
+xdotool key --clearmodifiers alt+h
+dialog_open() {
+    running
+    dialog=$(xdotool search --onlyvisible --name '^Aufzeichnung speichern$' 2>/dev/null | head -n 1)
+    [[ -n $dialog ]]
+}
+for ((tries = 0; tries < 3; tries++)); do
+    activate_window "the input window to be active"
+    xdotool key --clearmodifiers alt+s
+    for ((wait = 0; wait < 60; wait++)); do
+        dialog_open && break
+        sleep 0.1
+    done
+    dialog_open && break
+done
+dialog_open || fail "Alt+S opened no save dialog"
+window=$dialog
+activate_window "the save dialog to be active"
+sleep 1
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "$saved"
+sleep 0.3
+xdotool key --clearmodifiers Return
+saved_or_retyped() {
+    [[ -s $saved ]] && return 0
+    # On a slow machine the first Return may have gone to the completer's list.
+    if dialog_open && ((SECONDS - typed_at >= 3)); then
+        xdotool key --clearmodifiers Return
+        typed_at=$SECONDS
+    fi
+    return 1
+}
+typed_at=$SECONDS
+wait_until 20 "the saved .csv" saved_or_retyped
+window=$input
+
+/usr/bin/python3 - "$saved" <<'PY' || fail "the .csv does not hold the count of \"Rauf \""
+import csv
+import sys
+
+with open(sys.argv[1], newline="", encoding="utf-8-sig") as file:
+    rows = list(csv.reader(file, delimiter=";"))
+header = rows[0]
+assert header == ["Nr.", "Zeit (ms)", "Uhrzeit", "Byte", "Pin 15 ERROR", "Pin 13 SELECT",
+                  "Pin 12 PAPER END", "Pin 10 ACK", "Pin 11 BUSY", "Pin 1 STROBE", "Pin 14 AUTOFEED",
+                  "Pin 16 INIT", "Pin 17 SELECT IN", "ACK-Impulse"], header
+# Every field a whole number but the time of day (column 3).
+body = [[field if column == 2 else int(field) for column, field in enumerate(row)] for row in rows[1:]]
+assert len(body) >= 100, len(body)
+assert all(len(row) == len(header) for row in body)
+# The control register as found (12): Strobe, AutoFeed, Init high, SelectIn low.
+assert all(row[9:13] == [1, 1, 1, 0] for row in body), "control pins"
+counts = [row[13] for row in body]
+assert counts == sorted(counts), "the count went back"
+rises = sum(1 for a, b in zip(body, body[1:]) if b[7] and not a[7])
+assert counts[-1] == 16 and rises == 16, (counts[-1], rises)
+print("e2e_ack_count: %d rows, %d pulses" % (len(body), counts[-1]))
+PY
+
+# Saved: Alt+F4 ends the tool without a question, with 0 on the port.
+xdotool key --clearmodifiers alt+F4
+wait_for_exit "after Alt+F4"
+[[ $(writes | tail -n 1) == 0 ]] || fail "the last value put out is $(writes | tail -n 1), not 0"
+echo "e2e_ack_count: PASS"
