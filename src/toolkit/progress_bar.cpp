@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "toolkit/progress_bar.h"
 
+#include <QEvent>
 #include <QPaintEvent>
 #include <QStyleOptionProgressBar>
 
@@ -52,19 +53,32 @@ void ProgressBar::setPosition(int position)
 
 // QProgressBar's own rule for an immediate repaint: the value at either end,
 // or moved more than a chunk's width since the bar was last drawn.
-bool ProgressBar::chunkMoved() const
+bool ProgressBar::chunkMoved()
 {
     if (value() == m_drawnValue)
         return false;
     if (value() == minimum() || value() == maximum())
         return true;
+    const Chunk &known = chunk();
+    const qint64 moved = std::abs(qint64(value()) - m_drawnValue);
+    return moved * known.grooveLength > qint64(known.width) * (qint64(maximum()) - minimum());
+}
+
+// The size is compared rather than dropped in resizeEvent: a hidden bar is
+// resized without one until it is shown.
+const ProgressBar::Chunk &ProgressBar::chunk()
+{
+    if (m_chunkKnown && m_chunk.size == size() && m_chunk.orientation == orientation())
+        return m_chunk;
     QStyleOptionProgressBar option;
     initStyleOption(&option);
-    const int chunk = style()->pixelMetric(QStyle::PM_ProgressBarChunkWidth, &option, this);
     const QRect groove = style()->subElementRect(QStyle::SE_ProgressBarGroove, &option, this);
-    const qint64 length = orientation() == Qt::Horizontal ? groove.width() : groove.height();
-    const qint64 moved = std::abs(qint64(value()) - m_drawnValue);
-    return moved * length > qint64(chunk) * (qint64(maximum()) - minimum());
+    m_chunk.size = size();
+    m_chunk.orientation = orientation();
+    m_chunk.width = style()->pixelMetric(QStyle::PM_ProgressBarChunkWidth, &option, this);
+    m_chunk.grooveLength = orientation() == Qt::Horizontal ? groove.width() : groove.height();
+    m_chunkKnown = true;
+    return m_chunk;
 }
 
 void ProgressBar::paintEvent(QPaintEvent *event)
@@ -74,6 +88,13 @@ void ProgressBar::paintEvent(QPaintEvent *event)
     // A neighbour's repaint may draw only an edge of the bar.
     if (QRegion(rect()).subtracted(event->region()).isEmpty())
         m_paintedValue = value();
+}
+
+void ProgressBar::changeEvent(QEvent *event)
+{
+    QProgressBar::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        m_chunkKnown = false;
 }
 
 } // namespace toolkit

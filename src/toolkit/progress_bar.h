@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QProgressBar>
+#include <QSize>
 #include <QTimer>
 
 namespace toolkit {
@@ -27,9 +28,24 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    [[nodiscard]] bool chunkMoved() const;
+    [[nodiscard]] bool chunkMoved();
+
+    // The style's chunk width and the groove's length, asked once for a size
+    // and orientation of the bar rather than on every step; forgotten when the
+    // style or the font changes.
+    struct Chunk {
+        QSize size;
+        Qt::Orientation orientation = Qt::Horizontal;
+        int width = 0;
+        int grooveLength = 0;
+    };
+    [[nodiscard]] const Chunk &chunk();
+
+    Chunk m_chunk;
+    bool m_chunkKnown = false;
 
     QTimer m_settle;
     int m_drawnValue = -1;  // what the last repaint, of any part, showed

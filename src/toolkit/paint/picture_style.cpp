@@ -66,16 +66,6 @@ QByteArray keyOf(QByteArray key, const QStyleOption &option, const QPainter &pai
         add(key, group->lineWidth);
         add(key, group->midLineWidth);
     }
-    if (const auto *tool = qstyleoption_cast<const QStyleOptionToolButton *>(&option)) {
-        add(key, qint64(tool->features.toInt()));
-        add(key, tool->text);
-        add(key, tool->icon.cacheKey());
-        add(key, tool->iconSize.width());
-        add(key, tool->iconSize.height());
-        add(key, tool->arrowType);
-        add(key, tool->toolButtonStyle);
-        add(key, qint64(qHash(tool->font)));
-    }
     if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(&option)) {
         add(key, frame->lineWidth);
         add(key, frame->midLineWidth);
@@ -114,24 +104,22 @@ bool PictureStyle::drawKept(QByteArray kind, const QStyleOption &option, QPainte
         painter->worldTransform().type() > QTransform::TxTranslate)
         return false;
     const QByteArray key = keyOf(std::move(kind), option, *painter, *widget);
-    const auto *tool = qstyleoption_cast<const QStyleOptionToolButton *>(&option);
-    if (!drawPicture(key, [widget] { return widget->rect(); }, QPoint(0, 0), painter, tool ? tool->font : QFont(),
+    if (!drawPicture(key, [widget] { return widget->rect(); }, QPoint(0, 0), painter,
                      [&](QPainter *into) { draw(option, into); }))
         draw(option, painter);
     return true;
 }
 
 bool PictureStyle::drawPicture(const QByteArray &key, const std::function<QRect()> &areaOf, QPoint at,
-                               QPainter *painter, const QFont &optionFont,
-                               const std::function<void(QPainter *)> &draw) const
+                               QPainter *painter, const std::function<void(QPainter *)> &draw) const
 {
     const Picture *picture = m_pictures.object(key);
-    if (picture == nullptr || picture->font != painter->font() || picture->optionFont != optionFont) {
+    if (picture == nullptr || picture->font != painter->font()) {
         const QRect area = areaOf();
         const qreal ratio = painter->device()->devicePixelRatioF();
         auto *drawn = new Picture{QPixmap(QSize(int(std::ceil(area.width() * ratio)),
                                                 int(std::ceil(area.height() * ratio)))),
-                                  area.topLeft(), painter->font(), optionFont};
+                                  area.topLeft(), painter->font()};
         drawn->pixmap.setDevicePixelRatio(ratio);
         drawn->pixmap.fill(Qt::transparent);
         {
@@ -156,6 +144,9 @@ bool PictureStyle::drawPicture(const QByteArray &key, const std::function<QRect(
     return true;
 }
 
+// A label's text from its picture: 14 000 instructions against 25 000 drawn,
+// once the run has shown the value before; the first showing of each of the
+// status's 256 values costs 10 000 more for measuring and making the picture.
 void PictureStyle::drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
                                 const QString &text, QPalette::ColorRole textRole) const
 {
@@ -184,47 +175,70 @@ void PictureStyle::drawItemText(QPainter *painter, const QRect &rect, int flags,
         return painter->fontMetrics().boundingRect(at, flags, text).united(at).adjusted(-1, -1, 1, 1);
     };
     auto draw = [&](QPainter *into) { QProxyStyle::drawItemText(into, at, flags, palette, enabled, text, textRole); };
-    if (!drawPicture(key, areaOf, rect.topLeft(), painter, QFont(), draw))
+    if (!drawPicture(key, areaOf, rect.topLeft(), painter, draw))
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
 }
 
+// What each picture saves is counted per repaint of its control during a run
+// at 40 ms, the window shown, with callgrind: the control's paint event drawn
+// from the picture against drawn by the base style.
 void PictureStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                  const QWidget *widget) const
 {
-    if (option != nullptr && element == PE_PanelLineEdit &&
-        drawKept(QByteArrayLiteral("panel-line-edit"), *option, painter, widget,
-                 [&](const QStyleOption &kept, QPainter *into) {
-                     QProxyStyle::drawPrimitive(element, &kept, into, widget);
-                 }))
-        return;
+    auto draw = [&](const QStyleOption &kept, QPainter *into) {
+        QProxyStyle::drawPrimitive(element, &kept, into, widget);
+    };
+    switch (element) {
+    case PE_PanelLineEdit: // the field's frame: 102 000 -> 52 000 per repaint of the field
+        if (option != nullptr && drawKept(QByteArrayLiteral("panel-line-edit"), *option, painter, widget, draw))
+            return;
+        break;
+    default:
+        break;
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 void PictureStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                                const QWidget *widget) const
 {
-    // A value bar's groove (its frame and ground, the same whatever the value)
-    // stays; its contents move with the value and are drawn anew.
-    if (option != nullptr && (element == CE_PushButton || element == CE_ProgressBarGroove) &&
-        drawKept(element == CE_PushButton ? QByteArrayLiteral("push-button") : QByteArrayLiteral("bar-groove"),
-                 *option, painter, widget,
-                 [&](const QStyleOption &kept, QPainter *into) {
-                     QProxyStyle::drawControl(element, &kept, into, widget);
-                 }))
-        return;
+    auto draw = [&](const QStyleOption &kept, QPainter *into) {
+        QProxyStyle::drawControl(element, &kept, into, widget);
+    };
+    switch (element) {
+    case CE_PushButton: // 13 000 -> 7 600 per repaint of a button beside the bar
+        if (option != nullptr && drawKept(QByteArrayLiteral("push-button"), *option, painter, widget, draw))
+            return;
+        break;
+    case CE_ProgressBarGroove:
+        // The value bar's frame and ground, the same whatever the value; its
+        // contents move with the value and are drawn anew.
+        // 317 000 -> 139 000 per repaint of the bar.
+        if (option != nullptr && drawKept(QByteArrayLiteral("bar-groove"), *option, painter, widget, draw))
+            return;
+        break;
+    default:
+        break;
+    }
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
+// The field's arrow buttons are not repainted during a run since the field
+// updates only its text's area; drawn from a picture they saved nothing.
 void PictureStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                                       const QWidget *widget) const
 {
-    if (option != nullptr && (control == CC_GroupBox || control == CC_ToolButton) &&
-        drawKept(control == CC_GroupBox ? QByteArrayLiteral("group-box") : QByteArrayLiteral("tool-button"),
-                 *option, painter, widget, [&](const QStyleOption &kept, QPainter *into) {
-                     QProxyStyle::drawComplexControl(control, qstyleoption_cast<const QStyleOptionComplex *>(&kept),
-                                                     into, widget);
-                 }))
-        return;
+    auto draw = [&](const QStyleOption &kept, QPainter *into) {
+        QProxyStyle::drawComplexControl(control, qstyleoption_cast<const QStyleOptionComplex *>(&kept), into, widget);
+    };
+    switch (control) {
+    case CC_GroupBox: // frame and title: 144 000 -> 12 000 per repaint of a group
+        if (option != nullptr && drawKept(QByteArrayLiteral("group-box"), *option, painter, widget, draw))
+            return;
+        break;
+    default:
+        break;
+    }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 

@@ -4,7 +4,7 @@
 // pictures. During a run the field, the value bar and the status change on
 // every step, and each repaint of them also repaints whatever control overlaps
 // them by a pixel or lies on top: the group frames and their titles, the
-// buttons, the field's own frame and arrow buttons, the value bar's groove.
+// buttons, the field's own frame, the value bar's groove.
 // Those look the same on every step, so each is drawn once into a picture,
 // kept with everything that shapes it (the control, its size, state, palette,
 // text and font), and drawn from the picture while none of that changes. So
@@ -59,13 +59,12 @@ private:
     // `draw` paints in. False, having drawn nothing, where the picture would
     // not fit into the room.
     bool drawPicture(const QByteArray &key, const std::function<QRect()> &areaOf, QPoint at, QPainter *painter,
-                     const QFont &optionFont, const std::function<void(QPainter *)> &draw) const;
+                     const std::function<void(QPainter *)> &draw) const;
 
     struct Picture {
         QPixmap pixmap;
         QPoint offset;    // where it goes, from the drawn rectangle's corner
         QFont font;       // the painter's
-        QFont optionFont; // a tool button's own
     };
     mutable QCache<QByteArray, Picture> m_pictures;
 };
