@@ -39,7 +39,14 @@ private:
     std::uint8_t m_control = 0x0C;
 };
 
+// Set in a forked child that ends through exit(): what the parent's Qt
+// threads held is not the child's to free.
+bool inForkedChild = false;
+
 } // namespace
+
+// Asked by LeakSanitizer, where the tests run under it, before its check at exit.
+extern "C" int __lsan_is_turned_off() { return inForkedChild ? 1 : 0; }
 
 class TestLineEndings : public QObject {
     Q_OBJECT
@@ -106,9 +113,12 @@ private slots:
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
+            inForkedChild = true;
             ::close(pipe[0]);
-            static PipedPort piped(pipe[1]);
-            port::install(&piped);
+            // Not a static: the exit handler that restores the lines was
+            // registered before it would be made, so its destructor would run
+            // first. The installed pointer keeps it reachable to the end.
+            port::install(new PipedPort(pipe[1]));
             (void)port::keepFoundControl();
             port::writeControl(0x01);
             std::exit(0);
