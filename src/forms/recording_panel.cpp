@@ -291,11 +291,11 @@ void RecordingPanel::showState()
         showStatus(static_cast<std::uint8_t>(m_lastStatus));
     ui.Btn_Aufzeichnen->setEnabled(!m_recorder.recording());
     ui.Btn_Anhalten->setEnabled(m_recorder.recording());
-    ui.Btn_Leeren->setEnabled(!m_recorder.samples().empty());
-    ui.Btn_Speichern->setEnabled(!m_recorder.samples().empty());
+    ui.Btn_Leeren->setEnabled(!m_recorder.empty());
+    ui.Btn_Speichern->setEnabled(!m_recorder.empty());
 
     const auto now = recording::Recorder::Clock::now();
-    const auto rows = m_recorder.samples().size();
+    const auto rows = m_recorder.size();
     const bool emptied = rows < static_cast<std::size_t>(m_model.rowCount());
     if (m_recorder.recording() && !emptied && now - m_tableShown < kTableRefresh)
         return;
@@ -313,7 +313,7 @@ void RecordingPanel::showState()
 
 void RecordingPanel::Btn_AufzeichnenClick()
 {
-    if (m_recorder.samples().empty()) // a new recording counts from its beginning
+    if (m_recorder.empty()) // a new recording counts from its beginning
         restartAck();
     m_recorder.start(recording::Recorder::Clock::now());
     updateSampling();
@@ -386,7 +386,7 @@ bool RecordingPanel::confirmEnd()
     case toolkit::Answer::Yes:
         return save();
     case toolkit::Answer::No:
-        m_recorder.markSaved(m_recorder.samples().size()); // given up
+        m_recorder.markSaved(m_recorder.size()); // given up
         return true;
     case toolkit::Answer::Cancel:
         break;
@@ -400,7 +400,7 @@ void RecordingPanel::saveWithoutUser()
         return;
     try {
         const QString path = recording::saveEmergency(m_recorder.samples(), QDateTime::currentDateTime());
-        m_recorder.markSaved(m_recorder.samples().size());
+        m_recorder.markSaved(m_recorder.size());
         std::fprintf(stderr, "velkan: Aufzeichnung gespeichert in %s\n", QFile::encodeName(path).constData());
     } catch (const recording::SaveError &error) {
         std::fprintf(stderr, "velkan: Aufzeichnung nicht gespeichert: %s\n", error.what());

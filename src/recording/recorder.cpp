@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "recording/recorder.h"
 
+#include <algorithm>
+
 namespace recording {
 
 void Recorder::start(Clock::time_point now)
@@ -17,6 +19,7 @@ void Recorder::clear()
 {
     m_samples.clear();
     m_samples.shrink_to_fit();
+    m_columns = {};
     m_savedCount = 0;
     m_begun = false;
 }
@@ -36,7 +39,13 @@ bool Recorder::add(std::uint8_t status, Clock::time_point now, std::int32_t msOf
     const auto carries = std::uint8_t((lines.control ? kCarriesControl : 0) | (lines.ackPulses ? kCarriesAck : 0));
     m_samples.push_back({elapsed.count(), msOfDay, status, lines.data, lines.control.value_or(0), carries,
                          lines.ackPulses.value_or(0)});
+    m_columns.include(m_samples.back());
     return true;
+}
+
+void Recorder::read(std::size_t first, std::span<Sample> out) const
+{
+    std::copy_n(m_samples.begin() + std::ptrdiff_t(first), out.size(), out.begin());
 }
 
 } // namespace recording

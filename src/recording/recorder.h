@@ -7,13 +7,14 @@
 #pragma once
 
 #include "recording/sample.h"
+#include "recording/sample_source.h"
 
 #include <chrono>
 #include <vector>
 
 namespace recording {
 
-class Recorder {
+class Recorder : public SampleSource {
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -32,6 +33,9 @@ public:
     // the recording is not running.
     bool add(std::uint8_t status, Clock::time_point now, std::int32_t msOfDay, const LineState &lines = {});
 
+    [[nodiscard]] std::size_t size() const override { return m_samples.size(); }
+    void read(std::size_t first, std::span<Sample> out) const override;
+    [[nodiscard]] Columns columns() const override { return m_columns; }
     [[nodiscard]] const std::vector<Sample> &samples() const { return m_samples; }
     [[nodiscard]] bool unsaved() const { return m_savedCount != m_samples.size(); }
     // The first `count` samples are saved (or given up by the user).
@@ -39,6 +43,7 @@ public:
 
 private:
     std::vector<Sample> m_samples;
+    Columns m_columns;
     Clock::time_point m_begin;
     bool m_begun = false;
     bool m_recording = false;
