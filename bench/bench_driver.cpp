@@ -15,11 +15,11 @@
 #include "port/ppdev_port.h"
 #include "port/tracing_port.h"
 #include "process_figures.h"
-#include "toolkit/application.h"
+#include "toolkit/process/application.h"
 #include "toolkit/paint/picture_style.h"
-#include "toolkit/button.h"
-#include "toolkit/radio_group.h"
-#include "toolkit/scroll_bar.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/widgets/radio_group.h"
+#include "toolkit/widgets/scroll_bar.h"
 #include "widgets.h"
 
 #include <QProcess>

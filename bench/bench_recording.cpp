@@ -16,7 +16,7 @@
 #include "recording/csv_writer.h"
 #include "recording/recorder.h"
 #include "recording/xlsx_writer.h"
-#include "toolkit/application.h"
+#include "toolkit/process/application.h"
 #include "toolkit/paint/picture_style.h"
 #include "widgets.h"
 

@@ -12,13 +12,13 @@
 #include "child_runs.h"
 #include "counting_port.h"
 #include "forms/shell.h"
-#include "toolkit/radio_group.h"
-#include "toolkit/scroll_bar.h"
+#include "toolkit/widgets/radio_group.h"
+#include "toolkit/widgets/scroll_bar.h"
 #include "widgets.h"
 #include "port/port.h"
 #include "port/simulated_port.h"
 #include "process_figures.h"
-#include "toolkit/application.h"
+#include "toolkit/process/application.h"
 #include "toolkit/paint/picture_style.h"
 
 #include <QElapsedTimer>

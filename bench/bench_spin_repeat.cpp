@@ -7,8 +7,8 @@
 // of each, in milliseconds. On the offscreen platform unless -platform says
 // otherwise.
 //   bench_spin_repeat [--hold=MS] (default 3000)
-#include "toolkit/application.h"
-#include "toolkit/spin_edit.h"
+#include "toolkit/process/application.h"
+#include "toolkit/widgets/spin_edit.h"
 
 #include <QElapsedTimer>
 #include <QTest>

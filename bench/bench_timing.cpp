@@ -29,10 +29,10 @@
 #include "port/port.h"
 #include "process_figures.h"
 #include "timestamp_port.h"
-#include "toolkit/application.h"
+#include "toolkit/process/application.h"
 #include "toolkit/paint/picture_style.h"
-#include "toolkit/radio_group.h"
-#include "toolkit/scroll_bar.h"
+#include "toolkit/widgets/radio_group.h"
+#include "toolkit/widgets/scroll_bar.h"
 #include "widgets.h"
 
 #include <QAction>

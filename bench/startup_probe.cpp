@@ -9,9 +9,9 @@
 #include "forms/shell.h"
 #include "port/port.h"
 #include "port/simulated_port.h"
-#include "toolkit/application.h"
+#include "toolkit/process/application.h"
 #include "toolkit/paint/picture_style.h"
-#include "toolkit/termination.h"
+#include "toolkit/process/termination.h"
 
 #include <QApplication>
 

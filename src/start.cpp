@@ -5,7 +5,7 @@
 #include "start.h"
 
 #include "forms/velkan_unit.h"
-#include "toolkit/message_box.h"
+#include "toolkit/widgets/message_box.h"
 #include "toolkit/paint/picture_style.h"
 
 #include <QByteArray>

@@ -9,7 +9,7 @@
 
 #include "check/check_report.h"
 #include "port/port_choice.h"
-#include "toolkit/application.h"
+#include "toolkit/process/application.h"
 
 #include <QString>
 #include <memory>

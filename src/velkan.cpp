@@ -13,8 +13,8 @@
 #include "port/tracing_port.h"
 #include "standard_streams.h"
 #include "start.h"
-#include "toolkit/application.h"
-#include "toolkit/termination.h"
+#include "toolkit/process/application.h"
+#include "toolkit/process/termination.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -10,8 +10,8 @@
 #include "recording/csv_writer.h"
 #include "recording/emergency_save.h"
 #include "recording/xlsx_writer.h"
-#include "toolkit/application.h"
-#include "toolkit/message_box.h"
+#include "toolkit/process/application.h"
+#include "toolkit/widgets/message_box.h"
 
 #include <QDateTime>
 #include <QFileInfo>

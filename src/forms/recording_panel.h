@@ -17,7 +17,7 @@
 #include "recording/ack_counter.h"
 #include "recording/recorder.h"
 #include "recording/sample_model.h"
-#include "toolkit/timer.h"
+#include "toolkit/time/timer.h"
 #include "ui_recording_panel.h"
 
 #include <QWidget>

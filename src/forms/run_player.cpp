@@ -5,11 +5,11 @@
 #include "forms/run_player.h"
 
 #include "port/port.h"
-#include "toolkit/button.h"
-#include "toolkit/message_box.h"
-#include "toolkit/random.h"
-#include "toolkit/spin_edit.h"
-#include "toolkit/str_to_int.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/widgets/message_box.h"
+#include "toolkit/random/random.h"
+#include "toolkit/widgets/spin_edit.h"
+#include "toolkit/conversion/str_to_int.h"
 
 namespace forms {
 

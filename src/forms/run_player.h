@@ -10,7 +10,7 @@
 #pragma once
 
 #include "forms/runs.h"
-#include "toolkit/timer.h"
+#include "toolkit/time/timer.h"
 
 #include <QObject>
 #include <array>

@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "forms/save_dialog.h"
 
-#include "toolkit/application.h"
-#include "toolkit/message_box.h"
+#include "toolkit/process/application.h"
+#include "toolkit/widgets/message_box.h"
 
 #include <QDateTime>
 #include <QDir>

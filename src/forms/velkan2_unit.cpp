@@ -4,12 +4,12 @@
 #include "forms/velkan2_unit.h"
 
 #include "forms/recording_panel.h"
-#include "toolkit/application.h"
-#include "toolkit/event.h"
-#include "toolkit/focus_keeper.h"
-#include "toolkit/menu.h"
-#include "toolkit/message_box.h"
-#include "toolkit/window_placement.h"
+#include "toolkit/process/application.h"
+#include "toolkit/exceptions/event.h"
+#include "toolkit/widgets/focus_keeper.h"
+#include "toolkit/widgets/menu.h"
+#include "toolkit/widgets/message_box.h"
+#include "toolkit/widgets/window_placement.h"
 
 #include <QCloseEvent>
 

@@ -6,14 +6,14 @@
 #include "forms/run_player.h"
 #include "forms/runs.h"
 #include "port/port.h"
-#include "toolkit/focus_keeper.h"
-#include "toolkit/light_palette.h"
+#include "toolkit/widgets/focus_keeper.h"
+#include "toolkit/widgets/light_palette.h"
 #include "toolkit/paint/frame_pacer.h"
 #include "toolkit/paint/picture_style.h"
-#include "toolkit/menu.h"
-#include "toolkit/message_box.h"
-#include "toolkit/str_to_int.h"
-#include "toolkit/window_placement.h"
+#include "toolkit/widgets/menu.h"
+#include "toolkit/widgets/message_box.h"
+#include "toolkit/conversion/str_to_int.h"
+#include "toolkit/widgets/window_placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>

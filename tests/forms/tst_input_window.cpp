@@ -9,7 +9,7 @@
 #include "forms/recording_panel.h"
 #include "port/loopback_port.h"
 #include "test_main.h"
-#include "toolkit/termination.h"
+#include "toolkit/process/termination.h"
 #include "windows_fixture.h"
 
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 // change the field's text, and each change reaches the bar, the port and the
 // status; "Alles an" and "Alles aus" set the port alone.
 #include "test_main.h"
-#include "toolkit/application.h"
-#include "toolkit/beep.h"
+#include "toolkit/process/application.h"
+#include "toolkit/widgets/beep.h"
 #include "wait_for.h"
 #include "windows_fixture.h"
 

@@ -10,7 +10,7 @@
 //   VELKAN_EVENTS=n  events per seed
 #include "field_model.h"
 #include "test_main.h"
-#include "toolkit/beep.h"
+#include "toolkit/widgets/beep.h"
 #include "windows_fixture.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 // the user sees, exactly when there is no number. Any difference aborts, and
 // libFuzzer keeps the input.
 #include "number_reference.h"
-#include "toolkit/errors.h"
-#include "toolkit/str_to_int.h"
+#include "toolkit/exceptions/errors.h"
+#include "toolkit/conversion/str_to_int.h"
 
 #include <QString>
 #include <cstdint>

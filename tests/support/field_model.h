@@ -8,7 +8,7 @@
 #pragma once
 
 #include "number_reference.h"
-#include "toolkit/spin_edit.h"
+#include "toolkit/widgets/spin_edit.h"
 
 #include <QList>
 #include <QString>

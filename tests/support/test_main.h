@@ -5,7 +5,7 @@
 // the program draws with.
 #pragma once
 
-#include "toolkit/application.h"
+#include "toolkit/process/application.h"
 #include "toolkit/paint/picture_style.h"
 
 #include <QTest>

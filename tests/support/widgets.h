@@ -8,7 +8,7 @@
 // chooseItem(): how they choose an item of a radio group, as a user does.
 #pragma once
 
-#include "toolkit/radio_group.h"
+#include "toolkit/widgets/radio_group.h"
 
 #include <QObject>
 #include <QRadioButton>

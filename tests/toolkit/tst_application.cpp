@@ -3,13 +3,13 @@
 // The application's title, its default exception handler and the message boxes.
 #include "message_box_watcher.h"
 #include "test_main.h"
-#include "toolkit/application.h"
-#include "toolkit/errors.h"
-#include "toolkit/event.h"
-#include "toolkit/message_box.h"
-#include "toolkit/scroll_bar.h"
-#include "toolkit/spin_edit.h"
-#include "toolkit/timer.h"
+#include "toolkit/process/application.h"
+#include "toolkit/exceptions/errors.h"
+#include "toolkit/exceptions/event.h"
+#include "toolkit/widgets/message_box.h"
+#include "toolkit/widgets/scroll_bar.h"
+#include "toolkit/widgets/spin_edit.h"
+#include "toolkit/time/timer.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

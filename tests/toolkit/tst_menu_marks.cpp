@@ -4,7 +4,7 @@
 // The menus' check marks as the user sees them: a mark where an item is checked,
 // nothing where it is not, and the texts in line either way.
 #include "test_main.h"
-#include "toolkit/menu.h"
+#include "toolkit/widgets/menu.h"
 
 #include <QImage>
 #include <QMainWindow>

@@ -4,7 +4,7 @@
 // also after what changes a chunk's share of the bar: a new size, shown or
 // hidden, a new orientation, a style with other chunks.
 #include "test_main.h"
-#include "toolkit/progress_bar.h"
+#include "toolkit/widgets/progress_bar.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The radio group: when a choice counts as a click, clearing, and the keyboard.
 #include "test_main.h"
-#include "toolkit/radio_group.h"
+#include "toolkit/widgets/radio_group.h"
 
 #include <QPushButton>
 #include <QRadioButton>

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The speed bar's keys and its two events.
 #include "test_main.h"
-#include "toolkit/scroll_bar.h"
+#include "toolkit/widgets/scroll_bar.h"
 
 #include <QTest>
 

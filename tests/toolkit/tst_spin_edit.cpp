@@ -3,9 +3,9 @@
 // The spin field: steps, the key filter, pasting, leaving the field, and its
 // change event.
 #include "test_main.h"
-#include "toolkit/beep.h"
-#include "toolkit/spin_edit.h"
-#include "toolkit/timer.h"
+#include "toolkit/widgets/beep.h"
+#include "toolkit/widgets/spin_edit.h"
+#include "toolkit/time/timer.h"
 
 #include <QApplication>
 #include <QClipboard>

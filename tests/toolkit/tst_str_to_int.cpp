@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The text-to-number conversion of the value field.
-#include "toolkit/errors.h"
-#include "toolkit/str_to_int.h"
+#include "toolkit/exceptions/errors.h"
+#include "toolkit/conversion/str_to_int.h"
 
 #include <QTest>
 #include <optional>

@@ -3,7 +3,7 @@
 // Ending by a signal: SIGTERM, SIGINT and SIGHUP close the main window through
 // its close handler, which clears the port, and the event loop ends with 0.
 #include "test_main.h"
-#include "toolkit/termination.h"
+#include "toolkit/process/termination.h"
 #include "windows_fixture.h"
 
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 // its grid, and what a stall does.
 #include "message_box_watcher.h"
 #include "test_main.h"
-#include "toolkit/message_box.h"
-#include "toolkit/timer.h"
+#include "toolkit/widgets/message_box.h"
+#include "toolkit/time/timer.h"
 #include "wait_for.h"
 
 #include <QElapsedTimer>

@@ -4,9 +4,9 @@
 // change to a control, what it draws must be what the base style draws.
 #include "image_difference.h"
 #include "test_main.h"
-#include "toolkit/button.h"
-#include "toolkit/progress_bar.h"
-#include "toolkit/spin_edit.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/widgets/progress_bar.h"
+#include "toolkit/widgets/spin_edit.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -15,7 +15,7 @@
 // little late; a tick that is merely late costs no step.
 #pragma once
 
-#include "toolkit/event.h"
+#include "toolkit/exceptions/event.h"
 
 #include <QObject>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "toolkit/label.h"
+#include "toolkit/widgets/label.h"
 
 #include <QEvent>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "toolkit/progress_bar.h"
+#include "toolkit/widgets/progress_bar.h"
 
 #include <QEvent>
 #include <QPaintEvent>

@@ -4,7 +4,7 @@
 // the tool's own click, which runs it whether the button is shown or not.
 #pragma once
 
-#include "toolkit/event.h"
+#include "toolkit/exceptions/event.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The pseudo-random generator and its seeding from the clock.
-#include "toolkit/random.h"
+#include "toolkit/random/random.h"
 
 #include <QDateTime>
 #include <limits>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // Giving the focus back to a window's control when the window comes back.
-#include "toolkit/focus_keeper.h"
+#include "toolkit/widgets/focus_keeper.h"
 
 #include <QApplication>
 #include <QEvent>

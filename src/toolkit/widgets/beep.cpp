@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The warning sound of a refused key.
-#include "toolkit/beep.h"
+#include "toolkit/widgets/beep.h"
 
 #include <QApplication>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // Check marks that only handlers set.
-#include "toolkit/menu.h"
+#include "toolkit/widgets/menu.h"
 
-#include "toolkit/menu_style.h"
+#include "toolkit/widgets/menu_style.h"
 
 #include <QAction>
 #include <QMenu>

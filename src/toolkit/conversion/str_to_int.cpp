@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // Text to whole number and back.
-#include "toolkit/str_to_int.h"
+#include "toolkit/conversion/str_to_int.h"
 
-#include "toolkit/errors.h"
+#include "toolkit/exceptions/errors.h"
 
 namespace toolkit {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The signal handlers, the pipe that brings their news to the main thread, and the ending rules.
-#include "toolkit/termination.h"
+#include "toolkit/process/termination.h"
 
-#include "toolkit/application.h"
+#include "toolkit/process/application.h"
 
 #include <QEvent>
 #include <QSessionManager>

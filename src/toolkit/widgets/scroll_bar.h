@@ -8,7 +8,7 @@
 // Home to the minimum, End to the maximum.
 #pragma once
 
-#include "toolkit/event.h"
+#include "toolkit/exceptions/event.h"
 
 #include <QChar>
 #include <QScrollBar>

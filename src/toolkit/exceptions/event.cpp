@@ -3,7 +3,7 @@
 //
 // guarded(): the gate to the default exception handler, which the application
 // object registers.
-#include "toolkit/event.h"
+#include "toolkit/exceptions/event.h"
 
 #include <cstdio>
 #include <utility>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 
-#include "toolkit/menu_style.h"
+#include "toolkit/widgets/menu_style.h"
 
 #include <QStyleOptionMenuItem>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The information and error boxes.
-#include "toolkit/message_box.h"
+#include "toolkit/widgets/message_box.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>

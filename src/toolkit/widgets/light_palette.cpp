@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The light palette's colours.
-#include "toolkit/light_palette.h"
+#include "toolkit/widgets/light_palette.h"
 
 #include <array>
 

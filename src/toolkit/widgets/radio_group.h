@@ -8,7 +8,7 @@
 // the selection without a click.
 #pragma once
 
-#include "toolkit/event.h"
+#include "toolkit/exceptions/event.h"
 
 #include <QGroupBox>
 #include <QStringList>

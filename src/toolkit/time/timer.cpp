@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "toolkit/timer.h"
+#include "toolkit/time/timer.h"
 
 #include <QSocketNotifier>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The radio group: its items, columns and click rules.
-#include "toolkit/radio_group.h"
+#include "toolkit/widgets/radio_group.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -6,7 +6,7 @@
 // closing ends the program.
 #pragma once
 
-#include "toolkit/event.h"
+#include "toolkit/exceptions/event.h"
 
 #include <QApplication>
 #include <QIcon>

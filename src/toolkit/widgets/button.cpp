@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The push button and its click event.
-#include "toolkit/button.h"
+#include "toolkit/widgets/button.h"
 
 namespace toolkit {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The scroll bar: its position, keys and events.
-#include "toolkit/scroll_bar.h"
+#include "toolkit/widgets/scroll_bar.h"
 
 #include <QKeyEvent>
 

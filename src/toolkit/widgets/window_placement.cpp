@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // Placing a window on the screen's available area, frame included.
-#include "toolkit/window_placement.h"
+#include "toolkit/widgets/window_placement.h"
 
 #include <QEvent>
 #include <QGuiApplication>

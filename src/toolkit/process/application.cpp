@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The application object: title, fonts, icon, default exception handler.
-#include "toolkit/application.h"
+#include "toolkit/process/application.h"
 
-#include "toolkit/errors.h"
-#include "toolkit/message_box.h"
+#include "toolkit/exceptions/errors.h"
+#include "toolkit/widgets/message_box.h"
 
 #include <QDir>
 #include <QEvent>

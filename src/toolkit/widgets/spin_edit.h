@@ -20,7 +20,7 @@
 //   area inside the frame.
 #pragma once
 
-#include "toolkit/event.h"
+#include "toolkit/exceptions/event.h"
 
 #include <QLineEdit>
 

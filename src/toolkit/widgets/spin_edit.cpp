@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The spin field: assignment, steps, typing and focus rules.
-#include "toolkit/spin_edit.h"
+#include "toolkit/widgets/spin_edit.h"
 
-#include "toolkit/beep.h"
+#include "toolkit/widgets/beep.h"
 #include "toolkit/paint/narrow_update.h"
-#include "toolkit/str_to_int.h"
-#include "toolkit/timer.h"
+#include "toolkit/conversion/str_to_int.h"
+#include "toolkit/time/timer.h"
 
 #include <QFocusEvent>
 #include <QInputMethodEvent>
