@@ -4,10 +4,11 @@
 // and no two controls that are shown together cover each other's text; it
 // keeps its look on a dark desktop, right to left and in another style, and
 // both windows keep to the screen.
+#include "image_difference.h"
 #include "test_main.h"
-#include "toolkit/application.h"
+#include "toolkit/process/application.h"
 #include "toolkit/paint/picture_style.h"
-#include "toolkit/window_placement.h"
+#include "toolkit/widgets/window_placement.h"
 #include "windows_fixture.h"
 
 #include <QAbstractButton>
@@ -358,10 +359,12 @@ void TestLayout::outputWindowKeepsItsLook()
 {
     QFETCH(QString, desktop);
     QMap<QString, QRect> plain;
+    QImage plainLook;
     {
         Windows w;
         QVERIFY(w.ready());
         plain = placesOf(*w.ui.centralwidget);
+        plainLook = w.ui.centralwidget->grab().toImage();
     }
     const QPalette systemPalette = QApplication::palette();
     if (desktop == u"dark")
@@ -378,6 +381,13 @@ void TestLayout::outputWindowKeepsItsLook()
     Windows w;
     QVERIFY(w.ready());
     QCOMPARE(placesOf(*w.ui.centralwidget), plain);
+    // Each text stands where it stands on a plain desktop, to the pixel: a
+    // text drawn in the desktop's direction moves by its trailing blank
+    // ("Rauf ") or its side bearing ("Durchläufe").
+    if (desktop != u"dark") {
+        const QString moved = imageDifference(w.ui.centralwidget->grab().toImage(), plainLook);
+        QVERIFY2(moved.isEmpty(), qPrintable(moved));
+    }
     const QColor silver = w.ui.centralwidget->palette().color(QPalette::Window);
     QCOMPARE(silver, kSilver);
     QStringList problems;

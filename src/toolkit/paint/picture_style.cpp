@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPainter>
 #include <QStyleOption>
 #include <QWidget>
@@ -75,6 +76,19 @@ QByteArray keyOf(QByteArray key, const QStyleOption &option, const QPainter &pai
     return key;
 }
 
+// The direction a text is laid out in: that of the control being painted. A
+// painter on a control starts with the application's direction, so a control
+// kept left to right in a right-to-left application would lay its texts out
+// right to left: a trailing blank ("Rauf ") would stand in front, and a text
+// in a rectangle of its own width would move by its side bearings.
+Qt::LayoutDirection textDirection(const QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    if (device != nullptr && device->devType() == QInternal::Widget)
+        return static_cast<const QWidget *>(device)->layoutDirection();
+    return painter.layoutDirection();
+}
+
 } // namespace
 
 PictureStyle::PictureStyle(const QString &baseKey) : QProxyStyle(baseKey), m_pictures(kPictureRoomKb) {}
@@ -105,7 +119,11 @@ bool PictureStyle::drawKept(QByteArray kind, const QStyleOption &option, QPainte
         return false;
     const QByteArray key = keyOf(std::move(kind), option, *painter, *widget);
     if (!drawPicture(key, [widget] { return widget->rect(); }, QPoint(0, 0), painter,
-                     [&](QPainter *into) { draw(option, into); }))
+                     [&](QPainter *into) {
+                         // The texts inside take the control's direction, as drawn on it.
+                         into->setLayoutDirection(widget->layoutDirection());
+                         draw(option, into);
+                     }))
         draw(option, painter);
     return true;
 }
@@ -150,14 +168,22 @@ bool PictureStyle::drawPicture(const QByteArray &key, const std::function<QRect(
 void PictureStyle::drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
                                 const QString &text, QPalette::ColorRole textRole) const
 {
-    if (painter == nullptr || text.isEmpty() || rect.isEmpty() ||
-        painter->worldTransform().type() > QTransform::TxTranslate) {
+    if (painter == nullptr) {
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+        return;
+    }
+    const Qt::LayoutDirection direction = textDirection(*painter);
+    const Qt::LayoutDirection painterDirection = painter->layoutDirection();
+    painter->setLayoutDirection(direction);
+    const auto restore = qScopeGuard([&] { painter->setLayoutDirection(painterDirection); });
+    if (text.isEmpty() || rect.isEmpty() || painter->worldTransform().type() > QTransform::TxTranslate) {
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
         return;
     }
     QByteArray key = QByteArrayLiteral("item-text");
     key.reserve(128 + text.size() * 2);
     add(key, text);
+    add(key, direction);
     add(key, rect.width());
     add(key, rect.height());
     add(key, flags);
