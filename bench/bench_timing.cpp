@@ -26,11 +26,13 @@
 #include "child_runs.h"
 #include "counting_port.h"
 #include "forms/shell.h"
+#include "forms/velkan2_unit.h"
 #include "port/port.h"
 #include "process_figures.h"
 #include "timestamp_port.h"
 #include "toolkit/process/application.h"
 #include "toolkit/paint/picture_style.h"
+#include "toolkit/time/timer.h"
 #include "toolkit/widgets/radio_group.h"
 #include "toolkit/widgets/scroll_bar.h"
 #include "widgets.h"
@@ -150,8 +152,12 @@ int runTool(int argc, char **argv, const QString &stage, const QString &window, 
         return 1;
     chooseItem(child<toolkit::RadioGroup>(form1, "RadioGroup1"), 3); // "Endlos Rauf/Runter"
     auto *speed = child<toolkit::ScrollBar>(form1, "ScrollBar1");
-    if (window == u"hidden")
+    if (window == u"hidden") {
         child<QAction>(form1, "Eingabe1")->trigger(); // "Einlesen": the input window takes the output window's place
+        // Its sampling (a read and a redrawn socket every 100 ms) would be most
+        // of a hidden step's cost; the hidden figures are the step's own.
+        child<toolkit::Timer>(windows.form2(), "Timer_Abtastung")->setEnabled(false);
+    }
     QTest::keyClick(speed, 'A');
     if (!warmUp(port, std::size_t(warmup)))
         return 1;
