@@ -190,7 +190,8 @@ void JournalWriter::remove()
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
-    ::unlink(QFile::encodeName(m_path).constData());
+    if (!std::exchange(m_removed, true))
+        ::unlink(QFile::encodeName(m_path).constData());
 }
 
 std::optional<int> JournalWriter::failure() const
