@@ -357,7 +357,7 @@ void TestJournal::folderUnusable_data()
 {
     QTest::addColumn<QString>("why");
     QTest::newRow("a read-only file system") << QStringLiteral("EROFS");
-    QTest::newRow("a file where the folder should be") << QStringLiteral("lässt sich nicht anlegen");
+    QTest::newRow("a file where the folder should be") << QStringLiteral("lässt sich nicht anlegen: ein Teil des Pfades ist kein Verzeichnis (ENOTDIR)");
 }
 
 void TestJournal::folderUnusable()
