@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <system_error>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,7 +107,12 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const QString &folderPath, 
         ::unlink(QFile::encodeName(path).constData());
         throw JournalError(QStringLiteral("Das Journal „%1“ lässt sich nicht schreiben: %2.").arg(path, errorText(error)));
     }
-    return std::unique_ptr<JournalWriter>(new JournalWriter(path, std::move(fd), header.size(), 0, true));
+    try {
+        return std::unique_ptr<JournalWriter>(new JournalWriter(path, std::move(fd), header.size(), 0, true));
+    } catch (const JournalError &) {
+        ::unlink(QFile::encodeName(path).constData());
+        throw;
+    }
 }
 
 JournalWriter::Adopted JournalWriter::adopt(const QString &path)
@@ -140,7 +146,12 @@ JournalWriter::JournalWriter(QString path, UniqueFd fd, std::size_t headerLength
     : m_path(std::move(path)), m_fd(std::move(fd)), m_headerLength(headerLength), m_appended(rows), m_written(rows),
       m_durable(rows)
 {
-    m_thread = std::thread([this, syncFolder] { run(syncFolder); });
+    try {
+        m_thread = std::thread([this, syncFolder] { run(syncFolder); });
+    } catch (const std::system_error &error) { // no thread to be had (a limit of processes or memory)
+        throw JournalError(QStringLiteral("Für das Journal „%1“ lässt sich kein Thread starten: %2.")
+                               .arg(m_path, errorText(error.code().value())));
+    }
 }
 
 JournalWriter::~JournalWriter()
@@ -236,8 +247,11 @@ void JournalWriter::run(bool syncFolder)
         if (const int error = syncFoldersOf(m_path))
             fail(error);
     auto lastSync = std::chrono::steady_clock::now();
+    // Two buffers take turns with the queue and keep their room: no
+    // allocation per batch once both have grown.
+    std::string batch;
     for (;;) {
-        std::string batch;
+        batch.clear();
         std::size_t target = 0;
         bool syncWanted = false;
         bool stop = false;
