@@ -108,7 +108,8 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const QString &folderPath, 
         throw JournalError(QStringLiteral("Das Journal „%1“ lässt sich nicht schreiben: %2.").arg(path, errorText(error)));
     }
     try {
-        return std::unique_ptr<JournalWriter>(new JournalWriter(path, std::move(fd), header.size(), 0, true));
+        const std::size_t savedAt = header.find(";saved=") + 7;
+        return std::unique_ptr<JournalWriter>(new JournalWriter(path, std::move(fd), header.size(), savedAt, 0, true));
     } catch (const JournalError &) {
         ::unlink(QFile::encodeName(path).constData());
         throw;
@@ -134,7 +135,8 @@ JournalWriter::Adopted JournalWriter::adopt(const QString &path)
     if (::ftruncate(fd.get(), off_t(reader.headerLength() + rows * kLineLength)) != 0 || ::fdatasync(fd.get()) != 0)
         throw JournalError(QStringLiteral("Das Journal „%1“ lässt sich nicht schreiben: %2.").arg(path, errorText(errno)));
     Adopted adopted;
-    adopted.writer.reset(new JournalWriter(path, std::move(fd), reader.headerLength(), rows, false));
+    adopted.writer.reset(
+        new JournalWriter(path, std::move(fd), reader.headerLength(), reader.savedAt(), rows, false));
     adopted.rows = rows;
     adopted.columns = reader.columns();
     adopted.last = reader.last();
@@ -142,9 +144,10 @@ JournalWriter::Adopted JournalWriter::adopt(const QString &path)
     return adopted;
 }
 
-JournalWriter::JournalWriter(QString path, UniqueFd fd, std::size_t headerLength, std::size_t rows, bool syncFolder)
-    : m_path(std::move(path)), m_fd(std::move(fd)), m_headerLength(headerLength), m_appended(rows), m_written(rows),
-      m_durable(rows)
+JournalWriter::JournalWriter(QString path, UniqueFd fd, std::size_t headerLength, std::size_t savedAt,
+                             std::size_t rows, bool syncFolder)
+    : m_path(std::move(path)), m_fd(std::move(fd)), m_headerLength(headerLength), m_savedAt(savedAt),
+      m_appended(rows), m_written(rows), m_durable(rows)
 {
     try {
         m_thread = std::thread([this, syncFolder] { run(syncFolder); });
@@ -192,6 +195,17 @@ void JournalWriter::requestSync()
     {
         const std::lock_guard lock(m_mutex);
         m_syncWanted = true;
+    }
+    m_wake.notify_one();
+}
+
+void JournalWriter::markSaved(std::size_t count)
+{
+    if (m_savedAt == 0)
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_savedWanted = count;
     }
     m_wake.notify_one();
 }
@@ -255,11 +269,14 @@ void JournalWriter::run(bool syncFolder)
         std::size_t target = 0;
         bool syncWanted = false;
         bool stop = false;
+        std::optional<std::size_t> saved;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait_for(lock, kWriteEvery,
-                            [this] { return m_stop || m_syncWanted || m_pending.size() >= kWakeAt; });
+            m_wake.wait_for(lock, kWriteEvery, [this] {
+                return m_stop || m_syncWanted || m_savedWanted || m_pending.size() >= kWakeAt;
+            });
             batch.swap(m_pending);
+            saved = std::exchange(m_savedWanted, std::nullopt);
             target = m_appended;
             syncWanted = std::exchange(m_syncWanted, false) || m_stop;
             stop = m_stop;
@@ -280,8 +297,15 @@ void JournalWriter::run(bool syncFolder)
             }
             m_written.store(written + batch.size() / kLineLength, std::memory_order_release);
         }
+        if (saved) {
+            const auto digits = savedDigits(*saved);
+            if (const int error = writeAll(m_fd.get(), digits.data(), digits.size(), off_t(m_savedAt))) {
+                fail(error);
+                continue;
+            }
+        }
         const auto now = std::chrono::steady_clock::now();
-        if (m_durable.load() < target && (syncWanted || now - lastSync >= kSyncEvery)) {
+        if ((m_durable.load() < target && (syncWanted || now - lastSync >= kSyncEvery)) || saved) {
             if (::fdatasync(m_fd.get()) != 0) {
                 fail(errno);
                 continue;

@@ -55,6 +55,10 @@ public:
     // Waits until every row appended so far is durable; false where the
     // writer has failed.
     bool waitDurable();
+    // Notes in the header that the first `count` rows are saved (or given
+    // up), durably at the thread's next turn: a journal left with all its
+    // rows saved is not offered again.
+    void markSaved(std::size_t count);
     // Ends the journal as a recording that needs no recovery: stops the
     // writer and removes the file (once); readRows() still reads it.
     void remove();
@@ -70,13 +74,15 @@ public:
     [[nodiscard]] QString path() const { return m_path; }
 
 private:
-    JournalWriter(QString path, UniqueFd fd, std::size_t headerLength, std::size_t rows, bool syncFolder);
+    JournalWriter(QString path, UniqueFd fd, std::size_t headerLength, std::size_t savedAt, std::size_t rows,
+                  bool syncFolder);
     void run(bool syncFolder);
     void fail(int error);
 
     QString m_path;
     UniqueFd m_fd;
     std::size_t m_headerLength;
+    std::size_t m_savedAt; // the header's saved count, 0 without one
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;    // the thread: rows, a sync asked for, the end
@@ -84,6 +90,7 @@ private:
     std::string m_pending;             // formatted lines not yet handed to the thread
     std::size_t m_appended;            // rows appended in all, written or not
     bool m_syncWanted = false;
+    std::optional<std::size_t> m_savedWanted; // a saved count to write into the header
     bool m_stop = false;
     bool m_discard = false;
     bool m_removed = false;

@@ -182,6 +182,13 @@ bool Recorder::makeDurable()
     return durable;
 }
 
+void Recorder::markSaved(std::size_t count)
+{
+    m_savedCount = count;
+    if (m_journal && m_journalWorks)
+        m_journal->markSaved(count);
+}
+
 void Recorder::endJournalIfSaved()
 {
     if (!m_journal || unsaved())

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using recording::JournalReader;
 using recording::JournalWriter;
@@ -167,6 +169,8 @@ private slots:
     void recorderReadsAcrossTailAndFile();
     void savedOrEmptiedLeavesNoJournal();
     void leftJournalRecovered();
+    void endedWithoutCleanUp_data();
+    void endedWithoutCleanUp();
     void tornJournalRecoveredAndContinued();
 
 private:
@@ -483,6 +487,42 @@ void TestJournal::leftJournalRecovered()
     recorder.markSaved(recorder.size());
     recording::Recorder other;
     QVERIFY_THROWS_EXCEPTION(recording::JournalError, other.recover(path));
+}
+
+void TestJournal::endedWithoutCleanUp_data()
+{
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("with every row saved: not offered, removed") << true;
+    QTest::newRow("with rows unsaved: offered") << false;
+}
+
+void TestJournal::endedWithoutCleanUp()
+{
+    QFETCH(bool, saved);
+    // A process that ends without its destructors, as one killed does.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        auto *recorder = new Recorder; // never destroyed
+        recorder->useJournal(folder(), QStringLiteral("simuliert"));
+        record(*recorder, 500, Recorder::Clock::now());
+        (void)recorder->makeDurable();
+        if (saved)
+            recorder->markSaved(recorder->size());
+        ::usleep(600'000); // the writer's next turns
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QCOMPARE(QDir(folder()).entryList(QDir::Files).size(), 1);
+    const QStringList left = recording::leftJournals(folder());
+    QCOMPARE(left.size(), saved ? 0 : 1);
+    QCOMPARE(QDir(folder()).entryList(QDir::Files).size(), saved ? 0 : 1);
+    if (!saved) {
+        const JournalReader reader(left.front());
+        QCOMPARE(reader.size(), 500u);
+        QCOMPARE(reader.savedRows(), 0u);
+    }
 }
 
 void TestJournal::tornJournalRecoveredAndContinued()
