@@ -96,7 +96,8 @@ std::string headerLine(const QDateTime &started, const QString &portName)
     return QStringLiteral("%1;%2;start=%3;port=%4;saved=%5;columns=%6\n")
         .arg(QLatin1StringView(kMagic))
         .arg(kJournalVersion)
-        .arg(started.toString(Qt::ISODateWithMs), QString::fromLatin1(port),
+        // With its offset from UTC: a local time alone is ambiguous once the clocks change.
+        .arg(started.toOffsetFromUtc(started.offsetFromUtc()).toString(Qt::ISODateWithMs), QString::fromLatin1(port),
              QString::fromLatin1(saved.data(), qsizetype(saved.size())), journalColumns())
         .toStdString();
 }

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -307,6 +308,13 @@ void TestJournal::writerDurableAtStop()
     for (std::size_t i : {0u, 1u, 499u, 999u})
         QVERIFY(same(reader.at(i), sampleNumber(i)));
     QCOMPARE(QFileInfo(writer->path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    // The start with its offset from UTC: the local time alone is ambiguous
+    // once the clocks change.
+    QFile file(writer->path());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString header = QString::fromUtf8(file.readLine());
+    QVERIFY2(QRegularExpression(QStringLiteral(";start=[-0-9T:.]+(Z|[+-]\\d\\d:\\d\\d);")).match(header).hasMatch(),
+             qPrintable(header));
 }
 
 void TestJournal::diskFails_data()
