@@ -184,7 +184,10 @@ void JournalWriter::append(const Sample &sample)
         }
         m_pending.append(line.data(), line.size());
         ++m_appended;
-        wake = m_pending.size() >= kWakeAt && m_pending.size() - line.size() < kWakeAt;
+        // The thread sleeps without a timeout while there is nothing to do;
+        // the first row wakes it.
+        wake = std::exchange(m_idle, false) ||
+               (m_pending.size() >= kWakeAt && m_pending.size() - line.size() < kWakeAt);
     }
     if (wake)
         m_wake.notify_one();
@@ -272,9 +275,17 @@ void JournalWriter::run(bool syncFolder)
         std::optional<std::size_t> saved;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait_for(lock, kWriteEvery, [this] {
+            const auto due = [this] {
                 return m_stop || m_syncWanted || m_savedWanted || m_pending.size() >= kWakeAt;
-            });
+            };
+            // Nothing queued and everything durable (a paused recording): no
+            // wake-ups until a row, a request or the end comes.
+            m_idle = m_pending.empty() && m_durable.load() >= m_appended && !due();
+            if (m_idle)
+                m_wake.wait(lock, [&] { return !m_idle || due(); });
+            else
+                m_wake.wait_for(lock, kWriteEvery, due);
+            m_idle = false;
             batch.swap(m_pending);
             saved = std::exchange(m_savedWanted, std::nullopt);
             target = m_appended;

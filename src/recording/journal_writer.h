@@ -3,7 +3,8 @@
 // Writes a recording's rows to its journal on a thread of its own: append()
 // only queues the line (a short lock, never the disk), the thread writes what
 // is queued every 200 ms and makes it durable (fdatasync) at least once a
-// second and whenever asked. A disk that fails (full, gone, read-only) stops
+// second and whenever asked; with nothing to do (a paused recording) it
+// sleeps until a row or a request comes. A disk that fails (full, gone, read-only) stops
 // the writer for good; failure() then names the cause. The file is locked
 // (flock) for the writer's whole life, so no other process takes it.
 #pragma once
@@ -90,6 +91,7 @@ private:
     std::string m_pending;             // formatted lines not yet handed to the thread
     std::size_t m_appended;            // rows appended in all, written or not
     bool m_syncWanted = false;
+    bool m_idle = false; // the thread waits for work without a timeout
     std::optional<std::size_t> m_savedWanted; // a saved count to write into the header
     bool m_stop = false;
     bool m_discard = false;

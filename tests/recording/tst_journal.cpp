@@ -161,6 +161,7 @@ private slots:
     void notAJournal();
 
     void writerDurableAtStop();
+    void writerDurableWithinASecond();
     void diskFails_data();
     void diskFails();
     void folderUnusable_data();
@@ -315,6 +316,21 @@ void TestJournal::writerDurableAtStop()
     const QString header = QString::fromUtf8(file.readLine());
     QVERIFY2(QRegularExpression(QStringLiteral(";start=[-0-9T:.]+(Z|[+-]\\d\\d:\\d\\d);")).match(header).hasMatch(),
              qPrintable(header));
+}
+
+void TestJournal::writerDurableWithinASecond()
+{
+    // Unasked, the rows become durable (within a second; the wait allows
+    // for a loaded machine), also the first after the writer found nothing
+    // to do for a while and sleeps without a timeout.
+    const auto writer = JournalWriter::create(folder(), QDateTime::currentDateTime(), QStringLiteral("simuliert"));
+    for (std::size_t i = 0; i < 10; ++i)
+        writer->append(sampleNumber(i));
+    QTRY_COMPARE_WITH_TIMEOUT(writer->durable(), 10u, 5000);
+    QTest::qWait(500);
+    writer->append(sampleNumber(10));
+    QTRY_COMPARE_WITH_TIMEOUT(writer->durable(), 11u, 5000);
+    QCOMPARE(JournalReader(writer->path()).size(), 11u);
 }
 
 void TestJournal::diskFails_data()
