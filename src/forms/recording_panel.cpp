@@ -234,12 +234,25 @@ void RecordingPanel::sample()
     else
         m_ack.addSample(status);
     // The time of day costs a look at the time zone: only a recording needs it.
-    if (m_recorder.recording())
-        m_recorder.add(status, recording::Recorder::Clock::now(), QTime::currentTime().msecsSinceStartOfDay(),
+    if (m_recorder.recording()) {
+        const auto now = recording::Recorder::Clock::now();
+        m_recorder.add(status, now, QTime::currentTime().msecsSinceStartOfDay(),
                        {input ? std::int16_t(m_lines) : std::int16_t(-1), m_control, m_ack.count()});
+        // The byte the register holds when the recording begins is its first write.
+        if (m_writes.empty())
+            noteWrite(port::dataLatch(), now);
+    }
     // A hidden panel only records; it shows everything when it is shown again.
     if (isVisible())
         showState();
+}
+
+void RecordingPanel::noteWrite(std::uint8_t value, port::DataWriteClock::time_point at)
+{
+    if (!m_recorder.recording())
+        return; // a pause keeps no writes
+    if (const auto elapsed = m_recorder.elapsedUs(at))
+        m_writes.add(*elapsed, value);
 }
 
 void RecordingPanel::showStatus(std::uint8_t status)
@@ -315,7 +328,11 @@ void RecordingPanel::Btn_AufzeichnenClick()
 {
     if (m_recorder.empty()) // a new recording counts from its beginning
         restartAck();
-    m_recorder.start(recording::Recorder::Clock::now());
+    const auto now = recording::Recorder::Clock::now();
+    m_recorder.start(now);
+    // Writes made during a pause show as the byte the register holds on going on.
+    if (!m_writes.empty() && m_writes.last().value != port::dataLatch())
+        noteWrite(port::dataLatch(), now);
     updateSampling();
     sample(); // the first row at once
     showState();
@@ -337,6 +354,7 @@ void RecordingPanel::Btn_LeerenClick()
                      false) != toolkit::Answer::Yes)
         return;
     m_recorder.clear();
+    m_writes.clear();
     showState();
 }
 

@@ -17,6 +17,8 @@
 #include "recording/ack_counter.h"
 #include "recording/recorder.h"
 #include "recording/sample_model.h"
+#include "recording/write_log.h"
+#include "port/port.h"
 #include "toolkit/timer.h"
 #include "ui_recording_panel.h"
 
@@ -34,6 +36,9 @@ public:
     // Whether the tool may end now: true without an unsaved recording, or
     // after the user chose to save it (and it was saved) or to give it up.
     [[nodiscard]] bool confirmEnd();
+
+    // The data register's writes while the recording ran, on its time axis.
+    [[nodiscard]] const recording::WriteLog &writeLog() const { return m_writes; }
 
 signals:
     // The data lines were turned to inputs (true) or back to outputs.
@@ -69,6 +74,8 @@ private:
     void showAck(bool now);
     // The ACK count begins again (a new recording, or the window shown).
     void restartAck();
+    // Keeps a write of the data register while the recording runs.
+    void noteWrite(std::uint8_t value, port::DataWriteClock::time_point at);
     // Switches the level of a control pin (1, 14, 16 or 17).
     void switchControlPin(int pin);
     // A port fault while in use: the recording stops, one box says why.
@@ -85,6 +92,10 @@ private:
     Ui::RecordingPanel ui;
     recording::Recorder m_recorder;
     recording::SampleModel m_model{m_recorder};
+    recording::WriteLog m_writes;
+    port::DataWriteWatch m_writeWatch{[this](std::uint8_t value, port::DataWriteClock::time_point at) {
+        noteWrite(value, at);
+    }};
     toolkit::Timer m_timer{this};
     int m_lastStatus = -1;
     std::uint8_t m_control = 0;
