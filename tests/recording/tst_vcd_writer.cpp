@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -133,6 +134,7 @@ private slots:
     void changes();
     void header();
     void savedBesideAndRenamed();
+    void readByTheirReaders();
 };
 
 void TestVcdWriter::initTestCase()
@@ -271,6 +273,35 @@ void TestVcdWriter::savedBesideAndRenamed()
     const QString missing = dir.filePath(QStringLiteral("fehlt/a.vcd"));
     QVERIFY_THROWS_EXCEPTION(recording::SaveError,
                              recording::saveVcd(missing, recording::SampleSpan(samples), log, kDate));
+}
+
+void TestVcdWriter::readByTheirReaders()
+{
+    // "Rauf " at 5 ms on a loopback plug: 1 … 255, then the 0 of its end,
+    // read back every 5 ms, with a pause in the middle.
+    Samples samples;
+    WriteLog log;
+    log.add(0, 0);
+    QStringList expected{QStringLiteral("0")};
+    std::int64_t us = 0;
+    for (int value = 1; value <= 256; ++value) {
+        us += 5000 + (value % 7) * 37; // the timer's jitter
+        if (value == 128)
+            us += 3'000'000; // a pause of three seconds
+        log.add(us, std::uint8_t(value % 256));
+        expected << QString::number(value % 256);
+        samples.push_back(sample(us / 1000 + 1, std::uint8_t(0x87 | ((value & 1) << 3))));
+    }
+    samples.insert(samples.begin(), sample(0, 0x87));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rauf.vcd"));
+    recording::saveVcd(path, recording::SampleSpan(samples), log, kDate);
+
+    QProcess check;
+    check.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELKAN_CHECK_VCD), path, expected.join(u',')});
+    QVERIFY(check.waitForFinished(300'000));
+    QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
+             check.readAllStandardError().constData());
 }
 
 QTEST_GUILESS_MAIN(TestVcdWriter)
