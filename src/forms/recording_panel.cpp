@@ -9,6 +9,7 @@
 #include "recording/atomic_file.h"
 #include "recording/csv_writer.h"
 #include "recording/emergency_save.h"
+#include "recording/vcd_writer.h"
 #include "recording/xlsx_writer.h"
 #include "toolkit/application.h"
 #include "toolkit/message_box.h"
@@ -238,9 +239,10 @@ void RecordingPanel::sample()
         const auto now = recording::Recorder::Clock::now();
         m_recorder.add(status, now, QTime::currentTime().msecsSinceStartOfDay(),
                        {input ? std::int16_t(m_lines) : std::int16_t(-1), m_control, m_ack.count()});
-        // The byte the register holds when the recording begins is its first write.
+        // The byte the register holds when the recording begins is its first
+        // write, at its very beginning: nothing was written since.
         if (m_writes.empty())
-            noteWrite(port::dataLatch(), now);
+            m_writes.add(0, port::dataLatch());
     }
     // A hidden panel only records; it shows everything when it is shown again.
     if (isVisible())
@@ -384,6 +386,8 @@ bool RecordingPanel::save()
     try {
         if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
             recording::saveCsv(path, samples);
+        else if (path.endsWith(QStringLiteral(".vcd"), Qt::CaseInsensitive))
+            recording::saveVcd(path, recording::SampleSpan(samples), m_writes, QDateTime::currentDateTime());
         else
             recording::saveXlsx(path, samples);
     } catch (const recording::SaveError &error) {

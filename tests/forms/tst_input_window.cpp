@@ -494,7 +494,7 @@ void TestInputWindow::outputWritesLogged()
     w.ui.Ed_Eingabe->setText(QStringLiteral("9")); // before the recording: not in its log
     QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
     QCOMPARE(log.size(), std::size_t(1));
-    QCOMPARE(log.at(0).value, 9); // the byte on the register at the start
+    QCOMPARE(log.at(0), (recording::WriteLog::Write{0, 9})); // the byte on the register at the start
 
     // "Rauf " at 5 ms steps in the output window while the recording runs.
     w.port.clear();
@@ -604,6 +604,8 @@ void TestInputWindow::save_data()
     QTest::newRow("new .xlsx") << "neu.xlsx" << QByteArray() << false << "neu.xlsx" << false;
     QTest::newRow("no suffix: the filter's, .xlsx") << "ohne" << QByteArray() << false << "ohne.xlsx" << false;
     QTest::newRow("new .csv") << "neu.csv" << QByteArray() << false << "neu.csv" << false;
+    QTest::newRow("new .vcd") << "neu.vcd" << QByteArray() << false << "neu.vcd" << false;
+    QTest::newRow("new .VCD with the data lines read") << "NEU.VCD" << QByteArray() << true << "NEU.VCD" << false;
     QTest::newRow("new .csv with the data lines read") << "neu.csv" << QByteArray() << true << "neu.csv" << false;
     QTest::newRow(".csv with the same header: appended")
         << "alt.csv" << header + "1;0;08:00:00,000;127;1;1;1;1;1;1;1;1;0;0\r\n" << false << "alt.csv" << false;
@@ -658,6 +660,11 @@ void TestInputWindow::save()
     QVERIFY(w.boxes.boxes().isEmpty());
     if (file.endsWith(QStringLiteral(".xlsx"))) {
         QVERIFY(bytes.startsWith("PK"));
+    } else if (file.endsWith(QStringLiteral(".vcd"), Qt::CaseInsensitive)) {
+        QVERIFY2(bytes.startsWith("$date\n"), bytes.left(40).constData());
+        QVERIFY(bytes.contains("$var wire 1 ") && bytes.contains(" pin2_D0 $end"));
+        QCOMPARE(bytes.contains(" pin2_D0_in $end"), readData);
+        QVERIFY(bytes.contains("$enddefinitions $end\n#0\n$dumpvars\n"));
     } else {
         QVERIFY(bytes.startsWith(existing.isEmpty() ? QByteArray("\xEF\xBB\xBF") : existing));
         const int lines = int(bytes.count("\r\n"));
