@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+// What the log of the data register's writes costs: a day of writes every
+// 5 ms (17.28 million) on a simulated clock with the timer's jitter, its
+// memory per write, and the time to add, to read by index, by time and in
+// blocks. Prints figures; no test.
+#include "recording/write_log.h"
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+void day(const char *what, int jitterUs)
+{
+    constexpr std::int64_t kWrites = 24LL * 3600 * 1000 / 5;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> off(-jitterUs, jitterUs);
+    recording::WriteLog log;
+    auto start = Clock::now();
+    for (std::int64_t i = 0; i < kWrites; ++i)
+        log.add(i * 5000 + (jitterUs ? off(random) : 0), std::uint8_t(i));
+    const double add = secondsSince(start);
+
+    std::uniform_int_distribution<std::int64_t> anyIndex(0, kWrites - 1);
+    constexpr int kLookups = 1'000'000;
+    std::uint64_t sink = 0;
+    start = Clock::now();
+    for (int i = 0; i < kLookups; ++i)
+        sink += log.at(std::size_t(anyIndex(random))).value;
+    const double at = secondsSince(start);
+    start = Clock::now();
+    for (int i = 0; i < kLookups; ++i)
+        sink += log.lowerBound(anyIndex(random) * 5000);
+    const double bound = secondsSince(start);
+    std::vector<recording::WriteLog::Write> block(4096);
+    start = Clock::now();
+    for (std::size_t first = 0; first + block.size() <= log.size(); first += block.size()) {
+        log.read(first, block);
+        sink += block.back().value;
+    }
+    const double read = secondsSince(start);
+
+    std::printf("%s: %lld writes, %.1f MiB (%.2f bytes per write); add %.0f ns, at() %.0f ns, "
+                "lowerBound() %.0f ns, read in blocks %.1f ns per write (%llu)\n",
+                what, static_cast<long long>(kWrites), double(log.memoryBytes()) / (1 << 20),
+                double(log.memoryBytes()) / double(kWrites), add / double(kWrites) * 1e9, at / kLookups * 1e9,
+                bound / kLookups * 1e9, read / double(kWrites) * 1e9, static_cast<unsigned long long>(sink % 10));
+}
+
+} // namespace
+
+int main()
+{
+    std::printf("A day of writes every 5 ms, as the output window's fastest run puts them out:\n");
+    day("steady 5 ms steps", 0);
+    day("steps off by up to ±60 µs", 60);
+    day("steps off by up to ±2 ms", 2000);
+    return 0;
+}
