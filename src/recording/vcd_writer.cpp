@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace recording {
@@ -73,22 +74,21 @@ public:
         for (int bit = 0; bit < kByteBits; ++bit) {
             const auto line = std::find_if(port::kStatusLines.begin(), port::kStatusLines.end(),
                                            [bit](const port::StatusLine &l) { return l.bit == bit && !l.inverted; });
-            const std::size_t slot = line != port::kStatusLines.end()
-                                         ? m_statusPins[std::size_t(line - port::kStatusLines.begin())]
-                                         : newSlot();
-            m_statusBits[std::size_t(bit)] = slot;
-            declare("tri", "status [" + QByteArray::number(bit) + ']', slot);
+            m_statusBits[std::size_t(bit)] = line != port::kStatusLines.end()
+                                                 ? m_statusPins[std::size_t(line - port::kStatusLines.begin())]
+                                                 : newSlot();
         }
+        declareVector("status", m_statusBits);
         if (columns.dataByte)
             m_read = addByte("data_read", "_in");
         if (columns.controlPins)
             for (const port::ControlLine &line : port::kControlLines)
                 m_controlPins.push_back(addLine(signalName(line.pin, line.name)));
-        if (columns.ackCount)
-            for (int bit = 0; bit < kCountBits; ++bit) {
+        if (columns.ackCount) {
+            for (int bit = 0; bit < kCountBits; ++bit)
                 m_ackBits.push_back(newSlot());
-                declare("tri", "ACK_count [" + QByteArray::number(bit) + ']', m_ackBits.back());
-            }
+            declareVector("ACK_count", m_ackBits);
+        }
     }
 
     [[nodiscard]] QByteArray header(const QDateTime &date) const
@@ -180,9 +180,15 @@ private:
                                                                                  "D4", "D5", "D6", "D7"}[std::size_t(bit)];
             bits.push_back(addLine(signalName(kFirstDataPin + bit, name, suffix)));
         }
-        for (int bit = 0; bit < kByteBits; ++bit)
-            declare("tri", vector + " [" + QByteArray::number(bit) + ']', bits[std::size_t(bit)]);
+        declareVector(vector, bits);
         return bits;
+    }
+    // A vector's bits, the highest first: a reader that groups them into a
+    // bus takes the first declared as its most significant bit.
+    void declareVector(const QByteArray &name, std::span<const std::size_t> bits)
+    {
+        for (std::size_t bit = bits.size(); bit-- > 0;)
+            declare("tri", name + " [" + QByteArray::number(qulonglong(bit)) + ']', bits[bit]);
     }
 
     std::vector<Slot> m_slots;

@@ -248,6 +248,9 @@ void TestVcdWriter::header()
     QCOMPARE(read.idOf["status [3]"], read.idOf["pin15_ERROR"]); // the bit is the pin's signal
     QVERIFY(read.idOf["status [7]"] != read.idOf["pin11_BUSY"]);  // BUSY's pin is the bit inverted
     QCOMPARE(read.idOf["data_written [0]"], read.idOf["pin2_D0"]);
+    // The highest bit first: GTKWave groups the bits into a bus in the order declared.
+    QVERIFY(text.indexOf(" status [7] ") < text.indexOf(" status [0] "));
+    QVERIFY(text.indexOf(" data_written [7] ") < text.indexOf(" data_written [0] "));
     for (const QByteArray &id : read.idOf)
         QVERIFY2(!id.contains('#') && !id.contains('$'), id.constData());
 }
