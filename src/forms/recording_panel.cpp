@@ -239,9 +239,9 @@ void RecordingPanel::sample()
         const auto now = recording::Recorder::Clock::now();
         m_recorder.add(status, now, QTime::currentTime().msecsSinceStartOfDay(),
                        {input ? std::int16_t(m_lines) : std::int16_t(-1), m_control, m_ack.count()});
-        // The byte the register holds when the recording begins is its first
-        // write, at its very beginning: nothing was written since.
-        if (m_writes.empty())
+        // Emptied while running, the recording begins again with this sample:
+        // the byte the register holds is its first write, at its beginning.
+        if (m_writes.empty() && m_recorder.size() == 1)
             m_writes.add(0, port::dataLatch());
     }
     // A hidden panel only records; it shows everything when it is shown again.
@@ -332,8 +332,10 @@ void RecordingPanel::Btn_AufzeichnenClick()
         restartAck();
     const auto now = recording::Recorder::Clock::now();
     m_recorder.start(now);
-    // Writes made during a pause show as the byte the register holds on going on.
-    if (!m_writes.empty() && m_writes.last().value != port::dataLatch())
+    // The byte the register holds at the beginning is the first write (at 0
+    // µs); on going on after a pause, the byte then, where writes in the pause
+    // changed it (or where the recording was taken over without its writes).
+    if (m_writes.empty() || m_writes.last().value != port::dataLatch())
         noteWrite(port::dataLatch(), now);
     updateSampling();
     sample(); // the first row at once

@@ -534,8 +534,15 @@ void TestInputWindow::outputWritesLogged()
     QCOMPARE(values(beforePause + 1), written);
     QCOMPARE(log.last().value, 0); // the cancel's 0
 
-    // Emptied with the recording.
+    // Emptied while it runs: both begin again with the next reading, the
+    // register's byte then at 0 µs.
     w.boxes.setAnswer(QStringLiteral("Ja"));
+    w.button("Btn_Aufzeichnen")->click();
+    w.button("Btn_Leeren")->click();
+    QVERIFY(log.empty());
+    QTRY_COMPARE(log.size(), std::size_t(1));
+    QCOMPARE(log.at(0), (recording::WriteLog::Write{0, 0}));
+    w.button("Btn_Anhalten")->click();
     w.button("Btn_Leeren")->click();
     QVERIFY(log.empty());
 }
