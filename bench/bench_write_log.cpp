@@ -3,8 +3,15 @@
 // What the log of the data register's writes costs: a day of writes every
 // 5 ms (17.28 million) on a simulated clock with the timer's jitter, its
 // memory per write, and the time to add, to read by index, by time and in
-// blocks. Prints figures; no test.
+// blocks; and an hour of readings and writes every 5 ms saved as .vcd.
+// Prints figures; no test.
+#include "recording/sample_source.h"
+#include "recording/vcd_writer.h"
 #include "recording/write_log.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -54,6 +61,28 @@ void day(const char *what, int jitterUs)
                 bound / kLookups * 1e9, read / double(kWrites) * 1e9, static_cast<unsigned long long>(sink % 10));
 }
 
+void hourAsVcd()
+{
+    // "Rauf " on a loopback plug: a write every 5 ms, a reading 1 ms after it.
+    constexpr std::int64_t kSteps = 3600LL * 1000 / 5;
+    recording::WriteLog log;
+    std::vector<recording::Sample> samples;
+    samples.reserve(std::size_t(kSteps));
+    for (std::int64_t i = 0; i < kSteps; ++i) {
+        const auto value = std::uint8_t(i);
+        log.add(i * 5000, value);
+        samples.push_back({i * 5 + 1, 0, std::uint8_t(0x87 ^ ((value & 0x1F) << 3)), -1, 0x0C,
+                           recording::kCarriesControl | recording::kCarriesAck, std::uint32_t(i / 16)});
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stunde.vcd"));
+    const auto start = Clock::now();
+    recording::saveVcd(path, recording::SampleSpan(samples), log, QDateTime::currentDateTime());
+    const double seconds = secondsSince(start);
+    std::printf("an hour of readings and writes every 5 ms (%lld each) saved as .vcd: %.2f s, %.1f MiB\n",
+                static_cast<long long>(kSteps), seconds, double(QFileInfo(path).size()) / (1 << 20));
+}
+
 } // namespace
 
 int main()
@@ -62,5 +91,6 @@ int main()
     day("steady 5 ms steps", 0);
     day("steps off by up to ±60 µs", 60);
     day("steps off by up to ±2 ms", 2000);
+    hourAsVcd();
     return 0;
 }
