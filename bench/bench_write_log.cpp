@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // What the log of the data register's writes costs: a day of writes every
-// 5 ms (17.28 million) on a simulated clock with the timer's jitter, its
+// 5 ms (17.28 million) on a simulated clock with the timer's jitter, counting
+// up as "Rauf " does or at random, its
 // memory per write, and the time to add, to read by index, by time and in
 // blocks; and an hour of readings and writes every 5 ms saved as .vcd.
 // Prints figures; no test.
@@ -24,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-void day(const char *what, int jitterUs)
+void day(const char *what, int jitterUs, bool randomBytes = false)
 {
     constexpr std::int64_t kWrites = 24LL * 3600 * 1000 / 5;
     std::mt19937 random(7);
@@ -32,7 +33,7 @@ void day(const char *what, int jitterUs)
     recording::WriteLog log;
     auto start = Clock::now();
     for (std::int64_t i = 0; i < kWrites; ++i)
-        log.add(i * 5000 + (jitterUs ? off(random) : 0), std::uint8_t(i));
+        log.add(i * 5000 + (jitterUs ? off(random) : 0), randomBytes ? std::uint8_t(random()) : std::uint8_t(i));
     const double add = secondsSince(start);
 
     std::uniform_int_distribution<std::int64_t> anyIndex(0, kWrites - 1);
@@ -91,6 +92,7 @@ int main()
     day("steady 5 ms steps", 0);
     day("steps off by up to ±60 µs", 60);
     day("steps off by up to ±2 ms", 2000);
+    day("±60 µs, each byte at random", 60, true);
     hourAsVcd();
     return 0;
 }

@@ -35,17 +35,23 @@ void WriteLog::add(std::int64_t elapsedUs, std::uint8_t value)
         }
         m_chunks.push_back({elapsedUs, std::uint32_t(m_pages.size() - 1), std::uint32_t(m_used)});
         m_lastStep = 0;
+        put(value);
     } else {
         const std::int64_t step = elapsedUs - m_lastUs;
-        std::uint64_t bits = zigzag(step - m_lastStep);
+        const Byte byte = value == m_lastValue                      ? Byte::Same
+                          : value == std::uint8_t(m_lastValue + 1) ? Byte::Up
+                          : value == std::uint8_t(m_lastValue - 1) ? Byte::Down
+                                                                   : Byte::Given;
+        std::uint64_t bits = zigzag(step - m_lastStep) << 2 | std::uint64_t(byte);
         while (bits >= 0x80) {
             put(std::uint8_t(bits | 0x80));
             bits >>= 7;
         }
         put(std::uint8_t(bits));
+        if (byte == Byte::Given)
+            put(value);
         m_lastStep = step;
     }
-    put(value);
     m_lastUs = elapsedUs;
     m_lastValue = value;
     ++m_size;
@@ -71,6 +77,7 @@ std::size_t WriteLog::decode(std::size_t chunk, std::size_t count, Write *out) c
     const std::uint8_t *byte = m_pages[head.page]->data() + head.offset;
     std::int64_t time = head.firstUs;
     std::int64_t step = 0;
+    std::uint8_t value = *byte++;
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) {
             std::uint64_t bits = 0;
@@ -80,10 +87,23 @@ std::size_t WriteLog::decode(std::size_t chunk, std::size_t count, Write *out) c
                 shift += 7;
             }
             bits |= std::uint64_t(*byte++) << shift;
-            step += unzigzag(bits);
+            step += unzigzag(bits >> 2);
             time += step;
+            switch (Byte(bits & 3)) {
+            case Byte::Given:
+                value = *byte++;
+                break;
+            case Byte::Up:
+                ++value;
+                break;
+            case Byte::Down:
+                --value;
+                break;
+            case Byte::Same:
+                break;
+            }
         }
-        out[i] = {time, *byte++};
+        out[i] = {time, value};
     }
     return count;
 }

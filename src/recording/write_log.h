@@ -6,10 +6,12 @@
 //
 // A day of writes every 5 ms is 17 million of them, so the log keeps them
 // compactly: in chunks of kChunk writes, each chunk with its first time in
-// full and the others as the change of the step between two writes (a run's
-// steady steps cost a byte or two), each time followed by its byte. The bytes
-// live in fixed pages that never move, so the log grows without copying.
-// Reading a write decodes at most kChunk - 1 others before it.
+// full and its first byte; every other write as one varint of the change of
+// the step between two writes and two bits for its byte (the last one, one
+// up, one down, or given in the byte that follows), so a run's steady steps
+// cost a byte or two. Times stay below 2^60 µs (36 000 years). The bytes live
+// in fixed pages that never move, so the log grows without copying. Reading a
+// write decodes at most kChunk - 1 others before it.
 #pragma once
 
 #include <array>
@@ -63,6 +65,8 @@ private:
         std::uint32_t offset;
     };
     using Page = std::array<std::uint8_t, kPageBytes>;
+    // How a write's byte follows from the one before.
+    enum class Byte : std::uint8_t { Given, Up, Down, Same };
 
     // Decodes chunk `chunk` from its start into `out` (at most kChunk writes).
     std::size_t decode(std::size_t chunk, std::size_t count, Write *out) const;

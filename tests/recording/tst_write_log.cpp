@@ -32,6 +32,21 @@ Writes steps(std::int64_t from, int count, std::int64_t step, int jitter = 0, un
     return writes;
 }
 
+Writes randomBytes(Writes writes, unsigned seed)
+{
+    std::mt19937 random(seed);
+    for (WriteLog::Write &write : writes)
+        write.value = std::uint8_t(random());
+    return writes;
+}
+
+Writes countingDown(Writes writes)
+{
+    for (std::size_t i = 0; i < writes.size(); ++i)
+        writes[i].value = std::uint8_t(5 - int(i));
+    return writes;
+}
+
 Writes joined(Writes a, const Writes &b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -64,6 +79,8 @@ void TestWriteLog::readsBack_data()
         << joined(steps(0, chunk - 2, 10), Writes(6, {chunk * 10, 1}));
     QTest::newRow("a pause of days between two runs")
         << joined(steps(0, chunk + 5, 1000), steps(std::int64_t(4) * 86'400'000'000, chunk, 1000));
+    QTest::newRow("bytes at random") << randomBytes(steps(0, 3 * chunk, 5000, 300), 3);
+    QTest::newRow("counting down through 0") << countingDown(steps(7, 2 * chunk + 1, 40'000));
     QTest::newRow("steps from 1 µs to hours")
         << Writes{{0, 1}, {1, 2}, {3, 3}, {3'600'000'003, 4}, {3'600'000'004, 5}, {7'200'000'000, 6}};
 }
