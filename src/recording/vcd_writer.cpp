@@ -6,6 +6,8 @@
 #include "port/status_lines.h"
 #include "recording/atomic_file.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -93,7 +95,8 @@ public:
 
     [[nodiscard]] QByteArray header(const QDateTime &date) const
     {
-        QByteArray out = "$date\n\t" + date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() +
+        // The C locale's digits, whatever the desktop's language.
+        QByteArray out = "$date\n\t" + QLocale::c().toString(date, QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() +
                          "\n$end\n$version\n\tVelkan " VELKAN_VERSION "\n$end\n$timescale 1us $end\n"
                          "$scope module velkan $end\n";
         for (const Declaration &d : m_declarations) {
