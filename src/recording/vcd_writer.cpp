@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "recording/vcd_writer.h"
 
+#include "port/connector.h"
 #include "port/control_lines.h"
 #include "port/status_lines.h"
 #include "recording/atomic_file.h"
@@ -23,8 +24,6 @@ constexpr qsizetype kFlushBytes = 1 << 20;
 // The vectors' widths.
 constexpr int kByteBits = 8;
 constexpr int kCountBits = 32;
-// The data pins: D0 on pin 2 … D7 on pin 9.
-constexpr int kFirstDataPin = 2;
 
 // One bit the dump keeps: its identifier and the level last written.
 struct Slot {
@@ -66,9 +65,8 @@ class Dump {
 public:
     Dump(const Columns &columns, bool hasWrites)
     {
-        if (hasWrites) {
+        if (hasWrites)
             m_written = addByte("data_written", "");
-        }
         for (const port::StatusLine &line : port::kStatusLines)
             m_statusPins.push_back(addLine(signalName(line.pin, line.name)));
         // The status byte: its line bits are the pins' signals where the port
@@ -178,11 +176,9 @@ private:
     std::vector<std::size_t> addByte(const QByteArray &vector, const char *suffix)
     {
         std::vector<std::size_t> bits;
-        for (int bit = 0; bit < kByteBits; ++bit) {
-            const std::string_view name = std::array<std::string_view, kByteBits>{"D0", "D1", "D2", "D3",
-                                                                                 "D4", "D5", "D6", "D7"}[std::size_t(bit)];
-            bits.push_back(addLine(signalName(kFirstDataPin + bit, name, suffix)));
-        }
+        for (const port::Pin &pin : port::kPins)
+            if (pin.reg == port::PinRegister::Data)
+                bits.push_back(addLine(signalName(pin.pin, pin.name, suffix)));
         declareVector(vector, bits);
         return bits;
     }
