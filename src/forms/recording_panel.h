@@ -2,8 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The insides of the input window: the drawing of the port's socket with all
 // its lines (the control lines switched from there), the status byte in three
-// notations, the sampling interval, and the recording with its table and its
-// save to a spreadsheet file (.xlsx or .csv).
+// notations, the sampling interval, and the recording with its table, the
+// data register's writes while it runs, and its save to a spreadsheet file
+// (.xlsx or .csv) or a signal dump for logic-analyzer programs (.vcd).
 //
 // The status register is read at the chosen interval while the panel is shown
 // or a recording runs; a recording goes on while the window is hidden, and the
@@ -18,6 +19,8 @@
 #include "recording/recorder.h"
 #include "recording/sample_model.h"
 #include "toolkit/time/timer.h"
+#include "recording/write_log.h"
+#include "port/port.h"
 #include "ui_recording_panel.h"
 
 #include <QWidget>
@@ -37,6 +40,8 @@ public:
 
     // The port in use, for the header of each recording's journal.
     static void setPortName(const QString &name);
+    // The data register's writes while the recording ran, on its time axis.
+    [[nodiscard]] const recording::WriteLog &writeLog() const { return m_writes; }
 
 signals:
     // The data lines were turned to inputs (true) or back to outputs.
@@ -72,6 +77,8 @@ private:
     void showAck(bool now);
     // The ACK count begins again (a new recording, or the window shown).
     void restartAck();
+    // Keeps a write of the data register while the recording runs.
+    void noteWrite(std::uint8_t value, port::DataWriteClock::time_point at);
     // Switches the level of a control pin (1, 14, 16 or 17).
     void switchControlPin(int pin);
     // A port fault while in use: the recording stops, one box says why.
@@ -90,6 +97,10 @@ private:
     Ui::RecordingPanel ui;
     recording::Recorder m_recorder;
     recording::SampleModel m_model{m_recorder};
+    recording::WriteLog m_writes;
+    port::DataWriteWatch m_writeWatch{[this](std::uint8_t value, port::DataWriteClock::time_point at) {
+        noteWrite(value, at);
+    }};
     toolkit::Timer m_timer{this};
     int m_lastStatus = -1;
     std::uint8_t m_control = 0;
