@@ -538,6 +538,7 @@ void TestJournal::endedWithoutCleanUp()
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the recording process did not end as planned");
     QCOMPARE(QDir(folder()).entryList(QDir::Files).size(), 1);
     const QStringList left = recording::leftJournals(folder());
     QCOMPARE(left.size(), saved ? 0 : 1);
