@@ -12,13 +12,10 @@ SampleModel::SampleModel(const Recorder &recorder, QObject *parent)
 
 void SampleModel::sync()
 {
-    const auto &samples = m_recorder.samples();
-    const int rows = static_cast<int>(samples.size());
+    const int rows = static_cast<int>(m_recorder.size());
     if (rows == m_rows)
         return;
-    Columns columns = rows < m_rows ? Columns{} : m_columns;
-    for (std::size_t i = rows < m_rows ? 0 : std::size_t(m_rows); i < samples.size(); ++i)
-        columns.include(samples[i]);
+    const Columns columns = m_recorder.columns();
     if (rows < m_rows || columns != m_columns) {
         beginResetModel();
         m_rows = rows;
@@ -50,7 +47,7 @@ QVariant SampleModel::data(const QModelIndex &index, int role) const
         return {};
     if (index.column() >= int(m_layout.size()))
         return {};
-    const Sample &sample = m_recorder.samples()[static_cast<std::size_t>(index.row())];
+    const Sample sample = m_recorder.at(static_cast<std::size_t>(index.row()));
     const ColumnSpec column = m_layout[static_cast<std::size_t>(index.column())];
     switch (column.field) {
     case Field::Number:

@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+#include "recording/journal_writer.h"
+
+#include "os/error_text.h"
+#include "recording/journal.h"
+#include "recording/journal_reader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace recording {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How often queued rows go to the file, and how often they are made durable.
+constexpr auto kWriteEvery = 200ms;
+constexpr auto kSyncEvery = 1s;
+// A disk that has not taken this much within its time is given up: some
+// half an hour of rows at 5 ms.
+constexpr std::size_t kMaxPending = 16u << 20;
+
+QString errorText(int error) { return QString::fromStdString(os::errorText(error)); }
+
+// Writes all of `bytes` at `offset`; 0, or the errno.
+int writeAll(int fd, const char *bytes, std::size_t count, off_t offset)
+{
+    while (count > 0) {
+        const ssize_t done = ::pwrite(fd, bytes, count, offset);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return errno;
+        if (done == 0)
+            return EIO;
+        bytes += done;
+        count -= std::size_t(done);
+        offset += done;
+    }
+    return 0;
+}
+
+int syncFolderOf(const QString &path)
+{
+    const UniqueFd folder(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
+        return errno;
+    return ::fsync(folder.get()) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+std::unique_ptr<JournalWriter> JournalWriter::create(const QString &folderPath, const QDateTime &started,
+                                                     const QString &portName)
+{
+    if (folderPath.isEmpty())
+        throw JournalError(QStringLiteral("Es gibt keinen Ordner für das Journal (HOME ist nicht gesetzt)."));
+    const QDir folder(folderPath);
+    if (!folder.mkpath(QStringLiteral(".")))
+        throw JournalError(QStringLiteral("Der Ordner „%1“ lässt sich nicht anlegen.").arg(folderPath));
+    const QString stem = QStringLiteral("aufzeichnung-%1-%2")
+                             .arg(started.toString(QStringLiteral("yyyyMMdd-HHmmss")))
+                             .arg(QCoreApplication::applicationPid());
+    UniqueFd fd;
+    QString path;
+    for (int n = 1; !fd; ++n) {
+        path = folder.filePath(n == 1 ? stem + QLatin1StringView(kJournalSuffix)
+                                      : QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(QLatin1StringView(kJournalSuffix)));
+        fd.reset(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!fd && (errno != EEXIST || n > 100))
+            throw JournalError(QStringLiteral("Das Journal „%1“ lässt sich nicht anlegen: %2.").arg(path, errorText(errno)));
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::unlink(QFile::encodeName(path).constData());
+        throw JournalError(QStringLiteral("Das Journal „%1“ lässt sich nicht sperren: %2.").arg(path, errorText(error)));
+    }
+    const std::string header = headerLine(started, portName);
+    if (const int error = writeAll(fd.get(), header.data(), header.size(), 0)) {
+        ::unlink(QFile::encodeName(path).constData());
+        throw JournalError(QStringLiteral("Das Journal „%1“ lässt sich nicht schreiben: %2.").arg(path, errorText(error)));
+    }
+    return std::unique_ptr<JournalWriter>(new JournalWriter(path, std::move(fd), header.size(), 0, true));
+}
+
+JournalWriter::Adopted JournalWriter::adopt(const QString &path)
+{
+    UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd)
+        throw JournalError(QStringLiteral("Das Journal „%1“ lässt sich nicht öffnen: %2.").arg(path, errorText(errno)));
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        throw JournalError(errno == EWOULDBLOCK
+                               ? QStringLiteral("Das Journal „%1“ wird von einem anderen laufenden Programm benutzt.").arg(path)
+                               : QStringLiteral("Das Journal „%1“ lässt sich nicht sperren: %2.").arg(path, errorText(errno)));
+    // Read once the lock is held: no other process appends meanwhile.
+    const JournalReader reader(path);
+    if (reader.foreign())
+        throw JournalError(
+            QStringLiteral("Das Journal „%1“ stammt von einer anderen Version des Programms.").arg(path));
+    const std::size_t rows = reader.size();
+    // What follows the whole rows is a torn or spoilt line: new rows go in its place.
+    if (::ftruncate(fd.get(), off_t(reader.headerLength() + rows * kLineLength)) != 0 || ::fdatasync(fd.get()) != 0)
+        throw JournalError(QStringLiteral("Das Journal „%1“ lässt sich nicht schreiben: %2.").arg(path, errorText(errno)));
+    Adopted adopted;
+    adopted.writer.reset(new JournalWriter(path, std::move(fd), reader.headerLength(), rows, false));
+    adopted.rows = rows;
+    adopted.columns = reader.columns();
+    adopted.last = reader.last();
+    adopted.started = reader.started();
+    return adopted;
+}
+
+JournalWriter::JournalWriter(QString path, UniqueFd fd, std::size_t headerLength, std::size_t rows, bool syncFolder)
+    : m_path(std::move(path)), m_fd(std::move(fd)), m_headerLength(headerLength), m_appended(rows), m_written(rows),
+      m_durable(rows)
+{
+    m_thread = std::thread([this, syncFolder] { run(syncFolder); });
+}
+
+JournalWriter::~JournalWriter()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void JournalWriter::append(const Sample &sample)
+{
+    if (m_failure.load(std::memory_order_relaxed) != 0)
+        return;
+    const JournalLine line = formatLine(sample);
+    bool wake = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_pending.size() >= kMaxPending) {
+            m_failure.store(ENOBUFS, std::memory_order_release); // the disk does not keep up
+            m_pending.clear();
+            m_synced.notify_all();
+            return;
+        }
+        m_pending.append(line.data(), line.size());
+        ++m_appended;
+        wake = m_pending.size() >= (1u << 20);
+    }
+    if (wake)
+        m_wake.notify_one();
+}
+
+void JournalWriter::requestSync()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_syncWanted = true;
+    }
+    m_wake.notify_one();
+}
+
+bool JournalWriter::waitDurable()
+{
+    std::unique_lock lock(m_mutex);
+    const std::size_t target = m_appended;
+    m_syncWanted = true;
+    m_wake.notify_one();
+    m_synced.wait(lock, [&] { return m_durable.load() >= target || m_failure.load() != 0 || m_stop; });
+    return m_failure.load() == 0 && m_durable.load() >= target;
+}
+
+void JournalWriter::remove()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_discard = true;
+        m_pending.clear();
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    ::unlink(QFile::encodeName(m_path).constData());
+}
+
+std::optional<int> JournalWriter::failure() const
+{
+    const int error = m_failure.load(std::memory_order_acquire);
+    return error ? std::optional<int>(error) : std::nullopt;
+}
+
+bool JournalWriter::readRows(std::size_t first, std::span<Sample> out) const
+{
+    return readJournalRows(m_fd.get(), m_headerLength, first, out, m_readBuffer);
+}
+
+void JournalWriter::fail(int error)
+{
+    const std::lock_guard lock(m_mutex);
+    m_failure.store(error, std::memory_order_release);
+    m_pending.clear();
+    m_synced.notify_all();
+}
+
+void JournalWriter::run(bool syncFolder)
+{
+    // A new file's name is durable only once its folder is.
+    if (syncFolder)
+        if (const int error = syncFolderOf(m_path))
+            fail(error);
+    auto lastSync = std::chrono::steady_clock::now();
+    for (;;) {
+        std::string batch;
+        std::size_t target = 0;
+        bool syncWanted = false;
+        bool stop = false;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait_for(lock, kWriteEvery, [this] { return m_stop || m_syncWanted; });
+            batch.swap(m_pending);
+            target = m_appended;
+            syncWanted = std::exchange(m_syncWanted, false) || m_stop;
+            stop = m_stop;
+            if (m_discard)
+                return;
+        }
+        if (m_failure.load() != 0) {
+            if (stop)
+                return;
+            continue;
+        }
+        if (!batch.empty()) {
+            const std::size_t written = m_written.load();
+            if (const int error = writeAll(m_fd.get(), batch.data(), batch.size(),
+                                           off_t(m_headerLength + written * kLineLength))) {
+                fail(error);
+                continue;
+            }
+            m_written.store(written + batch.size() / kLineLength, std::memory_order_release);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (m_durable.load() < target && (syncWanted || now - lastSync >= kSyncEvery)) {
+            if (::fdatasync(m_fd.get()) != 0) {
+                fail(errno);
+                continue;
+            }
+            lastSync = now;
+            const std::lock_guard lock(m_mutex);
+            m_durable.store(target, std::memory_order_release);
+            m_synced.notify_all();
+        } else if (syncWanted) {
+            const std::lock_guard lock(m_mutex);
+            m_synced.notify_all();
+        }
+        if (stop)
+            return;
+    }
+}
+
+} // namespace recording
