@@ -7,7 +7,9 @@
 # its state folder there, and saves a file; then QEMU is ended with SIGKILL
 # from outside at a random moment of the recording, so whatever the guest had
 # not synced is gone, as after a power cut. A second boot from the same image
-# checks what is left: the saved file whole.
+# checks what is left: the saved file whole, and the recording's journal left
+# for the next start, every row sound, the saved rows its first ones, with at
+# most the last second before the cut missing.
 # The disk is mounted with a long commit interval and the guest's periodic
 # writeback is off (power_cut_driver), so only what the tool synced survives.
 # Usage: vm_power_cut.sh BUILD_DIR
@@ -57,10 +59,11 @@ cat "$work/record.log"
 grep -q '^VELKAN-VM-STATUS' "$console" && fail "the recording ended before the cut"
 read -r _ _ saved_bytes saved_sha < <(grep '^VELKAN-CUT saved ' "$console" | tail -n 1)
 [[ -n ${saved_sha:-} ]] || fail "the recording reported no saved file"
-echo "vm_power_cut: cut ${delay}s after ready; last seen: ${last:-nothing}"
+[[ -n $last ]] || fail "the recording reported no progress"
+echo "vm_power_cut: cut ${delay}s after ready; last seen: $last"
 
 # The second boot checks the disk.
 unset VELKAN_VM_PIDFILE
 bash "$here/vm_run.sh" "$build" power_cut_check env QT_QPA_PLATFORM=offscreen "$driver" check \
-    "$saved_bytes" "$saved_sha" || fail "the check after the cut failed"
+    "$saved_bytes" "$saved_sha" "${last##* }" || fail "the check after the cut failed"
 echo "vm_power_cut: PASS"
