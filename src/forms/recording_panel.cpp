@@ -10,6 +10,7 @@
 #include "recording/csv_writer.h"
 #include "recording/emergency_save.h"
 #include "recording/journal.h"
+#include "recording/journal_format.h"
 #include "recording/xlsx_writer.h"
 #include "toolkit/application.h"
 #include "toolkit/message_box.h"
@@ -358,6 +359,19 @@ void RecordingPanel::Btn_AnhaltenClick()
     updateSampling();
     showState();
     ui.Btn_Aufzeichnen->setFocus();
+}
+
+bool RecordingPanel::recover(const QString &path)
+{
+    try {
+        m_recorder.recover(path);
+    } catch (const recording::JournalError &error) {
+        toolkit::showError(kCaption, error.message());
+        return false;
+    }
+    updateSampling();
+    showState();
+    return true;
 }
 
 void RecordingPanel::Btn_LeerenClick()

@@ -118,4 +118,24 @@ Answer ask(const QString &caption, const QString &text, bool withCancel)
     return Answer::Cancel;
 }
 
+int choose(const QString &caption, const QString &text, const QStringList &buttons)
+{
+    QString lines = breakable(text);
+    lines.replace(u'\r', u'\n');
+    QMessageBox box(QMessageBox::Question, caption, lines, QMessageBox::NoButton);
+    box.setObjectName(QStringLiteral("choiceBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    QList<QPushButton *> added;
+    for (const QString &button : buttons)
+        added << box.addButton(button, QMessageBox::ActionRole);
+    if (!added.isEmpty())
+        box.setDefaultButton(added.constFirst());
+    widenForCaption(box);
+    // No escape button: Escape and the window's close do nothing; the box
+    // ends without a choice only when the tool itself is ending.
+    box.exec();
+    return int(added.indexOf(box.clickedButton()));
+}
+
 } // namespace toolkit
