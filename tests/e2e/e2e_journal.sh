@@ -55,7 +55,6 @@ visible_named() {
 start() {
     start_program XDG_STATE_HOME="$state" XDG_DATA_HOME="$work/data"
     wait_for_window
-    output=$window
 }
 
 # Records at 5 ms during "Rauf " at 40 ms, and kills the program at a random
