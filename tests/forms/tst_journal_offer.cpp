@@ -79,6 +79,8 @@ private slots:
     void answers_data();
     void answers();
     void onlyTheFirstTakenOver();
+    void cancelledSaveOffersAgain();
+    void takenByAnotherMeanwhile();
     void foreignJournalLeftAlone();
     void emptyJournalRemoved();
 };
@@ -181,6 +183,57 @@ void TestJournalOffer::onlyTheFirstTakenOver()
     QVERIFY(!QFile::exists(second));
     w.boxes.whenShown = {};
     w.boxes.setAnswer(QStringLiteral("Nein"));
+}
+
+// The save dialog cancelled: the same box again.
+void TestJournalOffer::cancelledSaveOffersAgain()
+{
+    const QString journal = leaveJournal(m_folder, kStatuses);
+    OfferWindows w;
+    QVERIFY(w.ready());
+    w.boxes.setAnswer(QStringLiteral("Speichern unter…"));
+    w.boxes.whenShown = [&w](const MessageBoxWatcher::Box &) {
+        if (w.boxes.boxes().size() > 1)
+            w.boxes.setAnswer(QStringLiteral("Verwerfen"));
+    };
+    FileDialogDriver dialogs; // no name: Escape
+    w.shell.offerLeftJournals(m_folder);
+    QCOMPARE(dialogs.dialogsSeen(), 1);
+    QCOMPARE(w.boxes.boxes().size(), 2);
+    QCOMPARE(w.boxes.boxes()[1].text, w.boxes.boxes()[0].text);
+    QVERIFY(!QFile::exists(journal));
+    w.boxes.whenShown = {};
+}
+
+// Another instance takes the journal over while the box is open: neither
+// "Wiederherstellen" nor "Verwerfen" touches it; each says why in one box.
+void TestJournalOffer::takenByAnotherMeanwhile()
+{
+    const QString journal = leaveJournal(m_folder, kStatuses);
+    recording::Recorder other;
+    OfferWindows w;
+    QVERIFY(w.ready());
+    w.boxes.setAnswer(QStringLiteral("Wiederherstellen"));
+    w.boxes.whenShown = [&](const MessageBoxWatcher::Box &) {
+        if (w.boxes.boxes().size() == 1)
+            other.recover(journal);
+        else
+            w.boxes.setAnswer(QStringLiteral("Verwerfen"));
+    };
+    w.shell.offerLeftJournals(m_folder);
+
+    QStringList shown;
+    for (const MessageBoxWatcher::Box &box : w.boxes.boxes())
+        shown << (box.icon == QMessageBox::Critical ? QStringLiteral("error") : box.buttons.join(u'|'));
+    QCOMPARE(shown, (QStringList{"Wiederherstellen|Speichern unter…|Verwerfen", "error",
+                                 "Wiederherstellen|Speichern unter…|Verwerfen", "error"}));
+    QVERIFY2(w.boxes.boxes()[1].text.contains(QStringLiteral("anderen laufenden Programm")),
+             qPrintable(w.boxes.boxes()[1].text));
+    QVERIFY(w.form2.isHidden());
+    QCOMPARE(w.rows(), 0);
+    QVERIFY(QFile::exists(journal));
+    QCOMPARE(other.size(), kStatuses.size());
+    w.boxes.whenShown = {};
 }
 
 // A journal whose lines this version does not know: named, kept as it is
