@@ -450,6 +450,8 @@ void RecordingPanel::saveWithoutUser()
     try {
         const QString path = recording::saveEmergency(m_recorder.samples(), QDateTime::currentDateTime());
         m_recorder.markSaved(m_recorder.size());
+        // Saved: no journal of it is offered at the next start.
+        m_recorder.endJournalIfSaved();
         std::fprintf(stderr, "velkan: Aufzeichnung gespeichert in %s\n", QFile::encodeName(path).constData());
     } catch (const recording::SaveError &error) {
         std::fprintf(stderr, "velkan: Aufzeichnung nicht gespeichert: %s\n", error.what());

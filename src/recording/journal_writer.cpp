@@ -14,6 +14,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace recording {
@@ -28,6 +29,9 @@ constexpr auto kSyncEvery = 1s;
 // A disk that has not taken this much within its time is given up: some
 // half an hour of rows at 5 ms.
 constexpr std::size_t kMaxPending = 16u << 20;
+// Queued bytes that bring the thread before its time: rows come faster than
+// 200 ms of them fill (a simulated clock), and the queue stays small.
+constexpr std::size_t kWakeAt = 1u << 20;
 
 QString errorText(int error) { return QString::fromStdString(os::errorText(error)); }
 
@@ -49,13 +53,22 @@ int writeAll(int fd, const char *bytes, std::size_t count, off_t offset)
     return 0;
 }
 
-int syncFolderOf(const QString &path)
+int syncFolder(const QString &path)
 {
-    const UniqueFd folder(::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd folder(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
         return errno;
     return ::fsync(folder.get()) == 0 ? 0 : errno;
+}
+
+// The journal's name in its folder, and the folder's in its parent (mkpath
+// may just have made it).
+int syncFoldersOf(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (const int error = syncFolder(folder))
+        return error;
+    return syncFolder(QFileInfo(folder).absolutePath());
 }
 
 } // namespace
@@ -66,8 +79,11 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const QString &folderPath, 
     if (folderPath.isEmpty())
         throw JournalError(QStringLiteral("Es gibt keinen Ordner für das Journal (HOME ist nicht gesetzt)."));
     const QDir folder(folderPath);
-    if (!folder.mkpath(QStringLiteral(".")))
-        throw JournalError(QStringLiteral("Der Ordner „%1“ lässt sich nicht anlegen.").arg(folderPath));
+    // mkpath tells no cause: the last step again, for its errno.
+    if (!folder.mkpath(QStringLiteral(".")) && ::mkdir(QFile::encodeName(folderPath).constData(), 0700) != 0 &&
+        errno != EEXIST)
+        throw JournalError(
+            QStringLiteral("Der Ordner „%1“ lässt sich nicht anlegen: %2.").arg(folderPath, errorText(errno)));
     const QString stem = QStringLiteral("aufzeichnung-%1-%2")
                              .arg(started.toString(QStringLiteral("yyyyMMdd-HHmmss")))
                              .arg(QCoreApplication::applicationPid());
@@ -154,7 +170,7 @@ void JournalWriter::append(const Sample &sample)
         }
         m_pending.append(line.data(), line.size());
         ++m_appended;
-        wake = m_pending.size() >= (1u << 20);
+        wake = m_pending.size() >= kWakeAt && m_pending.size() - line.size() < kWakeAt;
     }
     if (wake)
         m_wake.notify_one();
@@ -190,7 +206,8 @@ void JournalWriter::remove()
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
-    ::unlink(QFile::encodeName(m_path).constData());
+    if (!std::exchange(m_removed, true))
+        ::unlink(QFile::encodeName(m_path).constData());
 }
 
 std::optional<int> JournalWriter::failure() const
@@ -216,7 +233,7 @@ void JournalWriter::run(bool syncFolder)
 {
     // A new file's name is durable only once its folder is.
     if (syncFolder)
-        if (const int error = syncFolderOf(m_path))
+        if (const int error = syncFoldersOf(m_path))
             fail(error);
     auto lastSync = std::chrono::steady_clock::now();
     for (;;) {
@@ -226,7 +243,8 @@ void JournalWriter::run(bool syncFolder)
         bool stop = false;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait_for(lock, kWriteEvery, [this] { return m_stop || m_syncWanted; });
+            m_wake.wait_for(lock, kWriteEvery,
+                            [this] { return m_stop || m_syncWanted || m_pending.size() >= kWakeAt; });
             batch.swap(m_pending);
             target = m_appended;
             syncWanted = std::exchange(m_syncWanted, false) || m_stop;

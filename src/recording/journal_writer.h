@@ -56,7 +56,7 @@ public:
     // writer has failed.
     bool waitDurable();
     // Ends the journal as a recording that needs no recovery: stops the
-    // writer and removes the file.
+    // writer and removes the file (once); readRows() still reads it.
     void remove();
 
     // Rows in the file, readable with readRows().
@@ -86,6 +86,7 @@ private:
     bool m_syncWanted = false;
     bool m_stop = false;
     bool m_discard = false;
+    bool m_removed = false;
     std::atomic<int> m_failure{0};
     std::atomic<std::size_t> m_written;
     std::atomic<std::size_t> m_durable;

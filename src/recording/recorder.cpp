@@ -182,6 +182,14 @@ bool Recorder::makeDurable()
     return durable;
 }
 
+void Recorder::endJournalIfSaved()
+{
+    if (!m_journal || unsaved())
+        return;
+    m_journal->remove();
+    m_journalWorks = false;
+}
+
 QString Recorder::journalPath() const { return m_journal && m_journalWorks ? m_journal->path() : QString(); }
 
 std::optional<QString> Recorder::takeJournalProblem() { return std::exchange(m_journalProblem, std::nullopt); }

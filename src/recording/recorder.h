@@ -73,6 +73,9 @@ public:
     // Waits until every row so far is durable in the journal; false without
     // a working journal.
     bool makeDurable();
+    // Where every row is saved: removes the journal now, for an ending that
+    // may not destroy the recorder (an exit handler); the rows stay readable.
+    void endJournalIfSaved();
     // The journal's file, while the recording has one that works.
     [[nodiscard]] QString journalPath() const;
     // Why the journal stopped, once: for the one box that says so.

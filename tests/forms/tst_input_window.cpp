@@ -700,11 +700,16 @@ void TestInputWindow::signalSavesRecording()
 {
     qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("nach-signal")).toLocal8Bit());
     const QDir folder(m_dir.filePath(QStringLiteral("nach-signal/velkan")));
+    const QByteArray stateBefore = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", m_dir.filePath(QStringLiteral("zustand")).toLocal8Bit());
+    const QDir journals(m_dir.filePath(QStringLiteral("zustand/velkan")));
     {
         InputWindow w;
         application().setMainWindow(&w.form1);
         const toolkit::Termination termination(application());
         record(w, 3);
+        // The recording is in its journal as it runs.
+        QCOMPARE(journals.entryList({QStringLiteral("*.journal")}, QDir::Files).size(), 1);
         std::raise(SIGTERM);
         QTRY_VERIFY(w.form1.isHidden() || !w.form1.isVisible());
         QTRY_COMPARE(w.port.writes().size(), 1); // 0 on the port, no question asked
@@ -715,6 +720,9 @@ void TestInputWindow::signalSavesRecording()
     const QStringList files = folder.entryList({QStringLiteral("aufzeichnung-*.csv")}, QDir::Files);
     QCOMPARE(files.size(), 1);
     QVERIFY(readAll(folder.filePath(files[0])).count("\r\n") >= 4);
+    // Saved that way, it is not offered again.
+    QCOMPARE(journals.entryList(QDir::Files), QStringList());
+    qputenv("XDG_STATE_HOME", stateBefore);
 }
 
 VELKAN_TEST_MAIN(TestInputWindow)
