@@ -121,7 +121,7 @@ void offerLeftJournals(QWidget *parent, const RecoverJournal &recover, const QSt
         for (;;) {
             const int index = toolkit::choose(kCaption, text, buttons);
             if (index < 0)
-                return; // the tool is ending: every journal stays for the next start
+                break; // closed without an answer: it stays for the next start
             const QString &choice = buttons[index];
             if (choice == kRecover) {
                 journal.reset(); // the recorder opens it itself

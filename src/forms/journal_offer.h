@@ -3,7 +3,8 @@
 // The offer at start of the recordings a crash, a kill or a power cut left
 // unsaved in their journals: for each one box, "Wiederherstellen" (it
 // becomes the input window's unsaved recording), "Speichern unter…" (saved
-// through the save dialog, then its journal removed) or "Verwerfen". A
+// through the save dialog, then its journal removed) or "Verwerfen"; a box
+// closed without an answer leaves the journal for the next start. A
 // journal of another version, or one that cannot be read, is named and left
 // where it is, unless the user discards it.
 #pragma once

@@ -131,9 +131,12 @@ int choose(const QString &caption, const QString &text, const QStringList &butto
         added << box.addButton(button, QMessageBox::ActionRole);
     if (!added.isEmpty())
         box.setDefaultButton(added.constFirst());
+    // Escape and the window's close answer none of them: a box that refused
+    // to close would also hold up the tool's end (a signal, the session).
+    QPushButton *none = box.addButton(QMessageBox::Cancel);
+    none->hide();
+    box.setEscapeButton(none);
     widenForCaption(box);
-    // No escape button: Escape and the window's close do nothing; the box
-    // ends without a choice only when the tool itself is ending.
     box.exec();
     return int(added.indexOf(box.clickedButton()));
 }

@@ -28,8 +28,8 @@ enum class Answer { Yes, No, Cancel };
 [[nodiscard]] Answer ask(const QString &caption, const QString &text, bool withCancel);
 
 // A question with one button for each of `buttons`, the first the default;
-// the index of the one chosen. Escape and the window's close do nothing;
-// -1 where the box was ended without a choice (the tool ending).
+// the index of the one chosen, or -1 where the box was closed without a
+// choice (Escape, the window's close, the tool ending).
 [[nodiscard]] int choose(const QString &caption, const QString &text, const QStringList &buttons);
 
 } // namespace toolkit

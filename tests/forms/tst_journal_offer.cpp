@@ -3,7 +3,8 @@
 // The offer at start of a recording left unsaved in its journal: the box's
 // text and buttons, and what each answer does ("Wiederherstellen" makes it
 // the input window's unsaved recording, "Speichern unter…" saves it through
-// the dialog and removes the journal, "Verwerfen" removes it); a second
+// the dialog and removes the journal, "Verwerfen" removes it, Escape leaves
+// it for the next start); a second
 // journal once one is taken over, a journal of another version, and one cut
 // before its header reached the disk.
 #include "file_dialog_driver.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -80,6 +82,7 @@ private slots:
     void answers();
     void onlyTheFirstTakenOver();
     void cancelledSaveOffersAgain();
+    void escapeLeavesItForLater();
     void takenByAnotherMeanwhile();
     void foreignJournalLeftAlone();
     void emptyJournalRemoved();
@@ -202,6 +205,27 @@ void TestJournalOffer::cancelledSaveOffersAgain()
     QCOMPARE(w.boxes.boxes().size(), 2);
     QCOMPARE(w.boxes.boxes()[1].text, w.boxes.boxes()[0].text);
     QVERIFY(!QFile::exists(journal));
+    w.boxes.whenShown = {};
+}
+
+// Escape (or the window's close, or the tool's end by a signal) answers
+// nothing: the journal stays for the next start, and the next one is offered.
+void TestJournalOffer::escapeLeavesItForLater()
+{
+    const QString first = leaveJournal(m_folder, kStatuses);
+    const QString second = leaveJournal(m_folder, std::span(kStatuses).first(2));
+    OfferWindows w;
+    QVERIFY(w.ready());
+    w.boxes.setClosing(false);
+    w.boxes.whenShown = [](const MessageBoxWatcher::Box &) {
+        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+    };
+    w.shell.offerLeftJournals(m_folder);
+    QCOMPARE(w.boxes.boxes().size(), 2);
+    QVERIFY(w.form2.isHidden());
+    QCOMPARE(w.rows(), 0);
+    QCOMPARE(recording::leftJournals(m_folder).size(), 2);
+    QVERIFY(QFile::exists(first) && QFile::exists(second));
     w.boxes.whenShown = {};
 }
 
