@@ -10,7 +10,8 @@
 # 6 on status pins 15, 13, 12, 10, 11) of a byte the killed run's trace shows
 # written, the run's values come one after the other, and the last row is at
 # most a second older than the kill. Then the tool ends without a question
-# and leaves no journal. Several rounds.
+# and leaves no journal. Several rounds; in the first, a SIGTERM while the
+# offer is open ends the tool and leaves the journal for the next start.
 # Usage: e2e_journal.sh BUILD_DIR [ROUNDS] (the program is BUILD_DIR/src/velkan;
 # a screenshot of the offer is saved as BUILD_DIR/velkan-e2e-journal.png).
 set -euo pipefail
@@ -177,9 +178,20 @@ PY
     [[ $(journals) == 0 ]] || fail "$(journals) journals left after the saved recording's end"
 }
 
+# A SIGTERM while the offer is open ends the tool as always; the journal
+# stays for the next start.
+term_during_offer() {
+    start
+    wait_until 20 "the offer of the recording" visible_named "Velkan Einlesen"
+    kill -TERM "$velkan_pid"
+    wait_for_exit "after SIGTERM with the offer open"
+    [[ $(journals) == 1 ]] || fail "$(journals) journals after SIGTERM with the offer open, not 1"
+}
+
 for ((round = 1; round <= rounds; round++)); do
     fail_case="round $round"
     record_and_kill "$work/trace.$round" "$work/killed.$round"
+    ((round > 1)) || term_during_offer
     recover_and_check "$work/round$round.csv" "$work/trace.$round" "$work/killed.$round"
 done
 echo "e2e_journal: PASS"
