@@ -4,6 +4,7 @@
 
 #include "os/error_text.h"
 #include "recording/journal_format.h"
+#include "recording/journal_reader.h"
 #include "recording/unique_fd.h"
 
 #include <QDir>
@@ -61,8 +62,21 @@ QStringList leftJournals(const QString &folder)
     for (const QFileInfo &entry : entries) {
         if (entry.isSymLink())
             continue;
-        if (lockedFile(entry.filePath(), O_RDONLY))
-            left << entry.filePath();
+        const UniqueFd held = lockedFile(entry.filePath(), O_RDONLY);
+        if (!held)
+            continue;
+        // One whose rows were all saved (or given up) before its process
+        // ended holds nothing to recover: it goes, under the lock.
+        try {
+            const JournalReader reader(entry.filePath());
+            if (!reader.foreign() && reader.savedRows() >= reader.size()) {
+                ::unlink(QFile::encodeName(entry.filePath()).constData());
+                continue;
+            }
+        } catch (const JournalError &) {
+            // Not readable as a journal: named as what it is by the one who offers it.
+        }
+        left << entry.filePath();
     }
     return left;
 }

@@ -17,7 +17,8 @@ namespace recording {
 // empty where none is known.
 [[nodiscard]] QString journalFolder();
 
-// The journals in `folder` that no live process holds, oldest first.
+// The journals in `folder` that no live process holds and that hold rows
+// not saved, oldest first; one whose rows were all saved is removed here.
 [[nodiscard]] QStringList leftJournals(const QString &folder = journalFolder());
 
 // Removes a left journal; throws JournalError where another process holds it

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <string_view>
 
 namespace recording {
 
@@ -91,11 +92,21 @@ std::string headerLine(const QDateTime &started, const QString &portName)
 {
     // The port's name percent-encoded: no ';' or newline of its own.
     const QByteArray port = portName.toUtf8().toPercentEncoding("/:.-_");
-    return QStringLiteral("%1;%2;start=%3;port=%4;columns=%5\n")
+    const auto saved = savedDigits(0);
+    return QStringLiteral("%1;%2;start=%3;port=%4;saved=%5;columns=%6\n")
         .arg(QLatin1StringView(kMagic))
         .arg(kJournalVersion)
-        .arg(started.toString(Qt::ISODateWithMs), QString::fromLatin1(port), journalColumns())
+        // With its offset from UTC: a local time alone is ambiguous once the clocks change.
+        .arg(started.toOffsetFromUtc(started.offsetFromUtc()).toString(Qt::ISODateWithMs), QString::fromLatin1(port),
+             QString::fromLatin1(saved.data(), qsizetype(saved.size())), journalColumns())
         .toStdString();
+}
+
+std::array<char, kSavedDigits> savedDigits(std::size_t saved)
+{
+    std::array<char, kSavedDigits> digits{};
+    putDecimal(digits.data(), digits.size(), saved);
+    return digits;
 }
 
 std::optional<ParsedHeader> parseHeader(std::span<const char> text)
@@ -122,6 +133,14 @@ std::optional<ParsedHeader> parseHeader(std::span<const char> text)
             parsed.header.portName = QString::fromUtf8(QByteArray::fromPercentEncoding(field.mid(5).toLatin1()));
         else if (field.startsWith(QStringLiteral("columns=")))
             parsed.header.columns = field.mid(8);
+    }
+    // The saved count: fixed digits at a place of their own, as the writer rewrites them.
+    const std::string_view head(text.data(), end);
+    if (const std::size_t at = head.find(";saved="); at != std::string_view::npos && at + 7 + kSavedDigits <= end) {
+        if (const auto saved = getDecimal(text.data() + at + 7, kSavedDigits)) {
+            parsed.header.saved = std::size_t(*saved);
+            parsed.savedAt = at + 7;
+        }
     }
     parsed.length = end + 1;
     return parsed;

@@ -26,6 +26,8 @@ namespace recording {
 // check (2 hex), separated by ';', newline.
 inline constexpr std::size_t kLineLength = 47;
 inline constexpr int kJournalVersion = 1;
+// The digits of the header's count of saved rows, rewritten in place.
+inline constexpr std::size_t kSavedDigits = 12;
 // A header longer than this is no journal of ours.
 inline constexpr std::size_t kMaxHeaderLength = 4096;
 
@@ -41,6 +43,9 @@ struct JournalHeader {
     QDateTime started; // when the recording began, with its offset from UTC
     QString portName;
     QString columns; // the names of a line's fields, as this version writes them
+    // The rows saved to a file (or given up) at the last look: a journal whose
+    // rows are all saved holds nothing to recover.
+    std::size_t saved = 0;
 };
 
 // The columns this version's lines have.
@@ -48,12 +53,15 @@ struct JournalHeader {
 
 // The header line, newline included.
 [[nodiscard]] std::string headerLine(const QDateTime &started, const QString &portName);
+// The saved count's digits in the header, for rewriting them in place.
+[[nodiscard]] std::array<char, kSavedDigits> savedDigits(std::size_t saved);
 
 // The header at the beginning of `text` and its length with the newline;
 // nothing where `text` does not begin with a journal's header.
 struct ParsedHeader {
     JournalHeader header;
     std::size_t length = 0;
+    std::size_t savedAt = 0; // where the saved count's digits begin; 0 without them
 };
 [[nodiscard]] std::optional<ParsedHeader> parseHeader(std::span<const char> text);
 

@@ -75,6 +75,7 @@ JournalReader::JournalReader(const QString &path) : m_path(path)
         throw JournalError(QStringLiteral("„%1“ ist kein Journal einer Aufzeichnung.").arg(path));
     m_header = parsed->header;
     m_headerLength = parsed->length;
+    m_savedAt = parsed->savedAt;
     if (foreign())
         return;
     // The rows up to the first that is not whole: what a cut or a power

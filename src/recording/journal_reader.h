@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
     [[nodiscard]] bool foreign() const { return !readable(m_header); }
     [[nodiscard]] QString path() const { return m_path; }
     [[nodiscard]] std::size_t headerLength() const { return m_headerLength; }
+    // Where the header's saved count begins (0: it has none).
+    [[nodiscard]] std::size_t savedAt() const { return m_savedAt; }
+    // The rows saved to a file before the journal was left, at most size().
+    [[nodiscard]] std::size_t savedRows() const { return std::min(m_header.saved, m_rows); }
     // The last whole row, if any.
     [[nodiscard]] std::optional<Sample> last() const { return m_last; }
 
@@ -48,6 +53,7 @@ private:
     UniqueFd m_fd;
     JournalHeader m_header;
     std::size_t m_headerLength = 0;
+    std::size_t m_savedAt = 0;
     std::size_t m_rows = 0;
     Columns m_columns;
     std::optional<Sample> m_last;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <system_error>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,7 +107,13 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const QString &folderPath, 
         ::unlink(QFile::encodeName(path).constData());
         throw JournalError(QStringLiteral("Das Journal „%1“ lässt sich nicht schreiben: %2.").arg(path, errorText(error)));
     }
-    return std::unique_ptr<JournalWriter>(new JournalWriter(path, std::move(fd), header.size(), 0, true));
+    try {
+        const std::size_t savedAt = header.find(";saved=") + 7;
+        return std::unique_ptr<JournalWriter>(new JournalWriter(path, std::move(fd), header.size(), savedAt, 0, true));
+    } catch (const JournalError &) {
+        ::unlink(QFile::encodeName(path).constData());
+        throw;
+    }
 }
 
 JournalWriter::Adopted JournalWriter::adopt(const QString &path)
@@ -128,7 +135,8 @@ JournalWriter::Adopted JournalWriter::adopt(const QString &path)
     if (::ftruncate(fd.get(), off_t(reader.headerLength() + rows * kLineLength)) != 0 || ::fdatasync(fd.get()) != 0)
         throw JournalError(QStringLiteral("Das Journal „%1“ lässt sich nicht schreiben: %2.").arg(path, errorText(errno)));
     Adopted adopted;
-    adopted.writer.reset(new JournalWriter(path, std::move(fd), reader.headerLength(), rows, false));
+    adopted.writer.reset(
+        new JournalWriter(path, std::move(fd), reader.headerLength(), reader.savedAt(), rows, false));
     adopted.rows = rows;
     adopted.columns = reader.columns();
     adopted.last = reader.last();
@@ -136,11 +144,17 @@ JournalWriter::Adopted JournalWriter::adopt(const QString &path)
     return adopted;
 }
 
-JournalWriter::JournalWriter(QString path, UniqueFd fd, std::size_t headerLength, std::size_t rows, bool syncFolder)
-    : m_path(std::move(path)), m_fd(std::move(fd)), m_headerLength(headerLength), m_appended(rows), m_written(rows),
-      m_durable(rows)
+JournalWriter::JournalWriter(QString path, UniqueFd fd, std::size_t headerLength, std::size_t savedAt,
+                             std::size_t rows, bool syncFolder)
+    : m_path(std::move(path)), m_fd(std::move(fd)), m_headerLength(headerLength), m_savedAt(savedAt),
+      m_appended(rows), m_written(rows), m_durable(rows)
 {
-    m_thread = std::thread([this, syncFolder] { run(syncFolder); });
+    try {
+        m_thread = std::thread([this, syncFolder] { run(syncFolder); });
+    } catch (const std::system_error &error) { // no thread to be had (a limit of processes or memory)
+        throw JournalError(QStringLiteral("Für das Journal „%1“ lässt sich kein Thread starten: %2.")
+                               .arg(m_path, errorText(error.code().value())));
+    }
 }
 
 JournalWriter::~JournalWriter()
@@ -170,7 +184,10 @@ void JournalWriter::append(const Sample &sample)
         }
         m_pending.append(line.data(), line.size());
         ++m_appended;
-        wake = m_pending.size() >= kWakeAt && m_pending.size() - line.size() < kWakeAt;
+        // The thread sleeps without a timeout while there is nothing to do;
+        // the first row wakes it.
+        wake = std::exchange(m_idle, false) ||
+               (m_pending.size() >= kWakeAt && m_pending.size() - line.size() < kWakeAt);
     }
     if (wake)
         m_wake.notify_one();
@@ -181,6 +198,17 @@ void JournalWriter::requestSync()
     {
         const std::lock_guard lock(m_mutex);
         m_syncWanted = true;
+    }
+    m_wake.notify_one();
+}
+
+void JournalWriter::markSaved(std::size_t count)
+{
+    if (m_savedAt == 0)
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_savedWanted = count;
     }
     m_wake.notify_one();
 }
@@ -236,16 +264,30 @@ void JournalWriter::run(bool syncFolder)
         if (const int error = syncFoldersOf(m_path))
             fail(error);
     auto lastSync = std::chrono::steady_clock::now();
+    // Two buffers take turns with the queue and keep their room: no
+    // allocation per batch once both have grown.
+    std::string batch;
     for (;;) {
-        std::string batch;
+        batch.clear();
         std::size_t target = 0;
         bool syncWanted = false;
         bool stop = false;
+        std::optional<std::size_t> saved;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait_for(lock, kWriteEvery,
-                            [this] { return m_stop || m_syncWanted || m_pending.size() >= kWakeAt; });
+            const auto due = [this] {
+                return m_stop || m_syncWanted || m_savedWanted || m_pending.size() >= kWakeAt;
+            };
+            // Nothing queued and everything durable (a paused recording): no
+            // wake-ups until a row, a request or the end comes.
+            m_idle = m_pending.empty() && m_durable.load() >= m_appended && !due();
+            if (m_idle)
+                m_wake.wait(lock, [&] { return !m_idle || due(); });
+            else
+                m_wake.wait_for(lock, kWriteEvery, due);
+            m_idle = false;
             batch.swap(m_pending);
+            saved = std::exchange(m_savedWanted, std::nullopt);
             target = m_appended;
             syncWanted = std::exchange(m_syncWanted, false) || m_stop;
             stop = m_stop;
@@ -266,8 +308,15 @@ void JournalWriter::run(bool syncFolder)
             }
             m_written.store(written + batch.size() / kLineLength, std::memory_order_release);
         }
+        if (saved) {
+            const auto digits = savedDigits(*saved);
+            if (const int error = writeAll(m_fd.get(), digits.data(), digits.size(), off_t(m_savedAt))) {
+                fail(error);
+                continue;
+            }
+        }
         const auto now = std::chrono::steady_clock::now();
-        if (m_durable.load() < target && (syncWanted || now - lastSync >= kSyncEvery)) {
+        if ((m_durable.load() < target && (syncWanted || now - lastSync >= kSyncEvery)) || saved) {
             if (::fdatasync(m_fd.get()) != 0) {
                 fail(errno);
                 continue;

@@ -3,7 +3,8 @@
 // Writes a recording's rows to its journal on a thread of its own: append()
 // only queues the line (a short lock, never the disk), the thread writes what
 // is queued every 200 ms and makes it durable (fdatasync) at least once a
-// second and whenever asked. A disk that fails (full, gone, read-only) stops
+// second and whenever asked; with nothing to do (a paused recording) it
+// sleeps until a row or a request comes. A disk that fails (full, gone, read-only) stops
 // the writer for good; failure() then names the cause. The file is locked
 // (flock) for the writer's whole life, so no other process takes it.
 #pragma once
@@ -55,6 +56,10 @@ public:
     // Waits until every row appended so far is durable; false where the
     // writer has failed.
     bool waitDurable();
+    // Notes in the header that the first `count` rows are saved (or given
+    // up), durably at the thread's next turn: a journal left with all its
+    // rows saved is not offered again.
+    void markSaved(std::size_t count);
     // Ends the journal as a recording that needs no recovery: stops the
     // writer and removes the file (once); readRows() still reads it.
     void remove();
@@ -70,13 +75,15 @@ public:
     [[nodiscard]] QString path() const { return m_path; }
 
 private:
-    JournalWriter(QString path, UniqueFd fd, std::size_t headerLength, std::size_t rows, bool syncFolder);
+    JournalWriter(QString path, UniqueFd fd, std::size_t headerLength, std::size_t savedAt, std::size_t rows,
+                  bool syncFolder);
     void run(bool syncFolder);
     void fail(int error);
 
     QString m_path;
     UniqueFd m_fd;
     std::size_t m_headerLength;
+    std::size_t m_savedAt; // the header's saved count, 0 without one
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;    // the thread: rows, a sync asked for, the end
@@ -84,6 +91,8 @@ private:
     std::string m_pending;             // formatted lines not yet handed to the thread
     std::size_t m_appended;            // rows appended in all, written or not
     bool m_syncWanted = false;
+    bool m_idle = false; // the thread waits for work without a timeout
+    std::optional<std::size_t> m_savedWanted; // a saved count to write into the header
     bool m_stop = false;
     bool m_discard = false;
     bool m_removed = false;

@@ -92,7 +92,8 @@ void Recorder::checkJournal()
                            .arg(m_journal->path(), QString::fromStdString(os::errorText(*failure)));
     // From now on memory holds the whole recording, as without a journal.
     std::vector<Sample> older(m_tailFirst);
-    (void)m_journal->readRows(0, older);
+    if (!m_journal->readRows(0, older) && m_tailFirst > 0) // a disk gone, not only full
+        *m_journalProblem += QStringLiteral(" Die Zeilen 1 bis %1 lassen sich auch nicht mehr lesen.").arg(m_tailFirst);
     m_tail.insert(m_tail.begin(), older.begin(), older.end());
     m_tailFirst = 0;
 }
@@ -180,6 +181,13 @@ bool Recorder::makeDurable()
     const bool durable = m_journal->waitDurable();
     checkJournal();
     return durable;
+}
+
+void Recorder::markSaved(std::size_t count)
+{
+    m_savedCount = count;
+    if (m_journal && m_journalWorks)
+        m_journal->markSaved(count);
 }
 
 void Recorder::endJournalIfSaved()

@@ -62,7 +62,9 @@ public:
     [[nodiscard]] std::vector<Sample> samples() const;
     [[nodiscard]] bool unsaved() const { return m_savedCount != m_size; }
     // The first `count` samples are saved (or given up by the user).
-    void markSaved(std::size_t count) { m_savedCount = count; }
+    // The journal notes it, so that a journal left with every row saved is
+    // not offered again.
+    void markSaved(std::size_t count);
 
     // Takes over a journal left by another run as this recording, paused and
     // unsaved; new rows are appended to it. The current recording is

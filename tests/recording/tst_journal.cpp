@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,8 @@
 #include <cstring>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using recording::JournalReader;
 using recording::JournalWriter;
@@ -158,6 +161,7 @@ private slots:
     void notAJournal();
 
     void writerDurableAtStop();
+    void writerDurableWithinASecond();
     void diskFails_data();
     void diskFails();
     void folderUnusable_data();
@@ -167,6 +171,8 @@ private slots:
     void recorderReadsAcrossTailAndFile();
     void savedOrEmptiedLeavesNoJournal();
     void leftJournalRecovered();
+    void endedWithoutCleanUp_data();
+    void endedWithoutCleanUp();
     void tornJournalRecoveredAndContinued();
 
 private:
@@ -303,6 +309,28 @@ void TestJournal::writerDurableAtStop()
     for (std::size_t i : {0u, 1u, 499u, 999u})
         QVERIFY(same(reader.at(i), sampleNumber(i)));
     QCOMPARE(QFileInfo(writer->path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    // The start with its offset from UTC: the local time alone is ambiguous
+    // once the clocks change.
+    QFile file(writer->path());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString header = QString::fromUtf8(file.readLine());
+    QVERIFY2(QRegularExpression(QStringLiteral(";start=[-0-9T:.]+(Z|[+-]\\d\\d:\\d\\d);")).match(header).hasMatch(),
+             qPrintable(header));
+}
+
+void TestJournal::writerDurableWithinASecond()
+{
+    // Unasked, the rows become durable (within a second; the wait allows
+    // for a loaded machine), also the first after the writer found nothing
+    // to do for a while and sleeps without a timeout.
+    const auto writer = JournalWriter::create(folder(), QDateTime::currentDateTime(), QStringLiteral("simuliert"));
+    for (std::size_t i = 0; i < 10; ++i)
+        writer->append(sampleNumber(i));
+    QTRY_COMPARE_WITH_TIMEOUT(writer->durable(), 10u, 5000);
+    QTest::qWait(500);
+    writer->append(sampleNumber(10));
+    QTRY_COMPARE_WITH_TIMEOUT(writer->durable(), 11u, 5000);
+    QCOMPARE(JournalReader(writer->path()).size(), 11u);
 }
 
 void TestJournal::diskFails_data()
@@ -483,6 +511,42 @@ void TestJournal::leftJournalRecovered()
     recorder.markSaved(recorder.size());
     recording::Recorder other;
     QVERIFY_THROWS_EXCEPTION(recording::JournalError, other.recover(path));
+}
+
+void TestJournal::endedWithoutCleanUp_data()
+{
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("with every row saved: not offered, removed") << true;
+    QTest::newRow("with rows unsaved: offered") << false;
+}
+
+void TestJournal::endedWithoutCleanUp()
+{
+    QFETCH(bool, saved);
+    // A process that ends without its destructors, as one killed does.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        auto *recorder = new Recorder; // never destroyed
+        recorder->useJournal(folder(), QStringLiteral("simuliert"));
+        record(*recorder, 500, Recorder::Clock::now());
+        (void)recorder->makeDurable();
+        if (saved)
+            recorder->markSaved(recorder->size());
+        ::usleep(600'000); // the writer's next turns
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QCOMPARE(QDir(folder()).entryList(QDir::Files).size(), 1);
+    const QStringList left = recording::leftJournals(folder());
+    QCOMPARE(left.size(), saved ? 0 : 1);
+    QCOMPARE(QDir(folder()).entryList(QDir::Files).size(), saved ? 0 : 1);
+    if (!saved) {
+        const JournalReader reader(left.front());
+        QCOMPARE(reader.size(), 500u);
+        QCOMPARE(reader.savedRows(), 0u);
+    }
 }
 
 void TestJournal::tornJournalRecoveredAndContinued()
