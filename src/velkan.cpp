@@ -6,6 +6,7 @@
 #include "check/machine_reader.h"
 #include "check/port_check.h"
 #include "forms/shell.h"
+#include "recording/journal.h"
 #include "options.h"
 #include "port/crash_reset.h"
 #include "port/port.h"
@@ -16,6 +17,7 @@
 #include "toolkit/process/application.h"
 #include "toolkit/process/termination.h"
 
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -88,5 +90,7 @@ int main(int argc, char **argv)
     if (termination.endIfSignalled())
         return 0;
     windows.form1().show();
+    // Recordings an earlier run left unsaved, once the window is up.
+    QTimer::singleShot(0, &windows, [&windows] { windows.offerLeftJournals(recording::journalFolder()); });
     return application->exec();
 }

@@ -11,6 +11,7 @@
 #include "recording/emergency_save.h"
 #include "recording/journal.h"
 #include "recording/vcd_writer.h"
+#include "recording/journal_format.h"
 #include "recording/xlsx_writer.h"
 #include "toolkit/process/application.h"
 #include "toolkit/widgets/message_box.h"
@@ -379,6 +380,19 @@ void RecordingPanel::Btn_AnhaltenClick()
     updateSampling();
     showState();
     ui.Btn_Aufzeichnen->setFocus();
+}
+
+bool RecordingPanel::recover(const QString &path)
+{
+    try {
+        m_recorder.recover(path);
+    } catch (const recording::JournalError &error) {
+        toolkit::showError(kCaption, error.message());
+        return false;
+    }
+    updateSampling();
+    showState();
+    return true;
 }
 
 void RecordingPanel::Btn_LeerenClick()

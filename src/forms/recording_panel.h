@@ -38,6 +38,10 @@ public:
     // after the user chose to save it (and it was saved) or to give it up.
     [[nodiscard]] bool confirmEnd();
 
+    // Takes over a journal left by another run as this panel's recording,
+    // unsaved and paused; false where it could not (a box says why).
+    [[nodiscard]] bool recover(const QString &path);
+
     // The port in use, for the header of each recording's journal.
     static void setPortName(const QString &name);
     // The data register's writes while the recording ran, on its time axis.

@@ -4,6 +4,8 @@
 // Switching between the two windows.
 #include "forms/shell.h"
 
+#include "forms/journal_offer.h"
+
 namespace forms {
 
 Shell::Shell()
@@ -13,6 +15,19 @@ Shell::Shell()
     connect(&Form2, &TForm2::outputChosen, this, &Shell::showOutput);
     connect(&Form2, &TForm2::closing, &Form1, &QWidget::close);
     connect(&Form2, &TForm2::dataLinesInput, &Form1, &TForm1::setDataLinesInput);
+}
+
+void Shell::offerLeftJournals(const QString &folder)
+{
+    forms::offerLeftJournals(
+        &Form1,
+        [this](const QString &path) {
+            if (!Form2.recover(path))
+                return false;
+            showInput();
+            return true;
+        },
+        folder);
 }
 
 // The output window hides with its timers still ticking.

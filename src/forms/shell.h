@@ -23,6 +23,10 @@ public:
     [[nodiscard]] TForm1 &form1() { return Form1; }
     [[nodiscard]] TForm2 &form2() { return Form2; }
 
+    // Offers the recordings left unsaved in journals by an earlier run; one
+    // taken over shows in the input window, which is shown then.
+    void offerLeftJournals(const QString &folder);
+
 private:
     void showInput();
     void showOutput();

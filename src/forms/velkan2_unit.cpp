@@ -46,6 +46,8 @@ TForm2::~TForm2()
         application->setEndQuestion({});
 }
 
+bool TForm2::recover(const QString &path) { return ui.RecordingPanel1->recover(path); }
+
 void TForm2::closeEvent(QCloseEvent *event)
 {
     const auto *application = qobject_cast<toolkit::Application *>(QCoreApplication::instance());

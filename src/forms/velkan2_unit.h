@@ -16,6 +16,10 @@ public:
     explicit TForm2(QWidget *parent = nullptr);
     ~TForm2() override;
 
+    // Takes over a journal left by another run as the recording; false where
+    // it could not.
+    [[nodiscard]] bool recover(const QString &path);
+
 signals:
     // The menu command back to the output window.
     void outputChosen();

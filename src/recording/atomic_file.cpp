@@ -179,6 +179,7 @@ bool AtomicFile::commit(Existing existingTarget)
     if (existingTarget == Existing::Keep) {
         if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
             m_committed = true;
+            syncFolder();
             return true;
         }
         if (errno == EEXIST)
@@ -192,7 +193,25 @@ bool AtomicFile::commit(Existing existingTarget)
     if (::rename(temporary.constData(), target.constData()) != 0)
         fail(errno);
     m_committed = true;
+    syncFolder();
     return true;
+}
+
+void AtomicFile::syncFolder() const
+{
+    // The rename is an entry of the folder: until the folder is on the disk
+    // too, a power cut can take the new name back and leave the old file, or
+    // none.
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        fail(errno);
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    // EINVAL: a file system whose folders cannot be synced by themselves.
+    if (!synced && error != EINVAL)
+        fail(error);
 }
 
 QString AtomicFile::message(const QString &cause) const

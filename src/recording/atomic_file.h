@@ -42,8 +42,9 @@ public:
     void closeDescriptor();
     enum class Existing { Replace, Keep };
     // Puts the file on the disk with the target's owner, group and
-    // permissions (or those of a new file) and renames it into place; throws
-    // SaveError. With Keep, an
+    // permissions (or those of a new file), renames it into place and puts
+    // the folder on the disk, so that the new name survives a power cut;
+    // throws SaveError. With Keep, an
     // existing target (even one made meanwhile by another program) is left
     // alone and the commit returns false.
     bool commit(Existing existing = Existing::Replace);
@@ -51,6 +52,7 @@ public:
 private:
     [[nodiscard]] QString message(const QString &cause) const;
     [[noreturn]] void fail(int error) const;
+    void syncFolder() const;
 
     QString m_shown; // the name the user chose, for the messages
     QString m_target;

@@ -125,9 +125,11 @@ start_x_session() {
 
 # shellcheck disable=SC2120 # the arguments are optional
 # start_program [ENV_ARG...]: starts the program in the background, its port
-# calls traced to $trace; ENV_ARG... go to env (e.g. signal settings).
+# calls traced to $trace; ENV_ARG... go to env (e.g. signal settings). The
+# session's journals are its own ($work/state unless ENV_ARG... say
+# otherwise): a recording another script left unsaved is not offered here.
 start_program() {
-    XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb env "$@" \
+    XDG_RUNTIME_DIR=$work/runtime XDG_STATE_HOME=$work/state QT_QPA_PLATFORM=xcb env "$@" \
         "$program" --port="${VELKAN_E2E_PORT:-sim}" --trace >"$trace" 2>"$work/stderr" &
     velkan_pid=$!
 }

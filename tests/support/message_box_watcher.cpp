@@ -31,11 +31,18 @@ void MessageBoxWatcher::poll()
         m_seen = box;
         m_seenAt = now;
         Box seen{box->windowTitle(), box->text(), box->icon(), {}};
+        // The buttons a user sees: a hidden one only answers Escape.
         for (QAbstractButton *button : box->buttons())
-            seen.buttons.append(button->text());
+            if (!button->isHidden())
+                seen.buttons.append(button->text());
         m_boxes.append(seen);
         if (whenShown)
             whenShown(seen);
+        // Closed by the callback: the next box may be made at the same address.
+        if (!box->isVisible()) {
+            m_seen = nullptr;
+            return;
+        }
     }
     if (!m_closing || now - m_seenAt < m_closeAfterMs)
         return;

@@ -19,7 +19,7 @@ public:
         QString caption;
         QString text;
         QMessageBox::Icon icon;
-        QStringList buttons; // texts of the buttons
+        QStringList buttons; // texts of the buttons shown
     };
 
     // Boxes are closed `closeAfterMs` after they appear.

@@ -12,6 +12,11 @@
 # Usage: vm_run.sh BUILD_DIR NAME COMMAND [ARG...]
 # The initramfs is built into BUILD_DIR/vm/NAME/. VELKAN_VM_TIMEOUT (seconds,
 # default 600) bounds the whole boot and run.
+# VELKAN_VM_DISK names an image file (ext4 made by the caller) that becomes
+# the virtual PC's own virtio disk, mounted at /tmp/vm-disk with the options
+# in VELKAN_VM_DISK_OPTIONS; the command finds that path in
+# VELKAN_VM_DISK_MOUNT. VELKAN_VM_PIDFILE names a file that gets QEMU's
+# process id, for a caller that ends the virtual PC from outside (a power cut).
 set -euo pipefail
 
 build=$(cd "${1:?usage: vm_run.sh BUILD_DIR NAME COMMAND [ARG...]}" && pwd)
@@ -40,6 +45,13 @@ done
 # parallel port drivers.
 module_names=(virtio_ring virtio virtio_pci_legacy_dev virtio_pci_modern_dev virtio_pci
     netfs fscache 9pnet 9pnet_virtio 9p parport parport_pc ppdev)
+# With a disk of its own: the virtio block driver and ext4 with what it needs.
+disk=${VELKAN_VM_DISK:-}
+if [[ -n $disk ]]; then
+    [[ -f $disk ]] || fail "no disk image at $disk"
+    disk=$(cd "$(dirname "$disk")" && pwd)/$(basename "$disk")
+    module_names+=(virtio_blk crc16 mbcache crc32c_generic jbd2 ext4)
+fi
 
 root=$build/vm/$name
 rm -rf "$root"
@@ -74,6 +86,7 @@ done
 # The command, run from the build folder as root in the host's root.
 {
     printf 'cd %q\n' "$build"
+    [[ -z $disk ]] || printf 'export VELKAN_VM_DISK_MOUNT=/tmp/vm-disk\n'
     printf 'exec'
     printf ' %q' "$@"
     printf '\n'
@@ -107,6 +120,10 @@ while read -r folder; do
     mount -o bind "/hosttmp/$folder" "/host/tmp/$folder" || ended 125
 done </binds
 mount -t tmpfs run /host/run
+if [ -e /disk_options ]; then
+    mkdir -p /host/tmp/vm-disk
+    mount -t ext4 -o "$(cat /disk_options)" /dev/vda /host/tmp/vm-disk || ended 125
+fi
 ip link set lo up 2>/dev/null
 cp /job.sh /host/tmp/vm-job.sh
 chroot /host /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
@@ -114,6 +131,7 @@ chroot /host /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/
 ended $?
 INIT
 chmod +x "$root/tree/init"
+[[ -z $disk ]] || printf '%s\n' "${VELKAN_VM_DISK_OPTIONS:-defaults}" >"$root/tree/disk_options"
 (cd "$root/tree" && find . | cpio -o -H newc --quiet | gzip -1) >"$root/initramfs.gz"
 
 accel=tcg
@@ -127,6 +145,8 @@ timeout --kill-after=10 "${VELKAN_VM_TIMEOUT:-600}" qemu-system-x86_64 \
     -kernel "$kernel" -initrd "$root/initramfs.gz" \
     -append "console=ttyS0 quiet loglevel=3 panic=-1 rdinit=/init" \
     -virtfs local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap \
+    ${disk:+-drive "file=$disk,format=raw,if=virtio,cache=writeback"} \
+    ${VELKAN_VM_PIDFILE:+-pidfile "$VELKAN_VM_PIDFILE"} \
     </dev/null 2>"$root/qemu.log" | sed -u 's/\r$//' | tee "$log" || status=$?
 ((status == 0)) || { cat "$root/qemu.log"; fail "QEMU ended with status $status (124: timed out)"; }
 guest_status=$(sed -n 's/^VELKAN-VM-STATUS \([0-9]*\)$/\1/p' "$log" | tail -n 1)

@@ -118,4 +118,27 @@ Answer ask(const QString &caption, const QString &text, bool withCancel)
     return Answer::Cancel;
 }
 
+int choose(const QString &caption, const QString &text, const QStringList &buttons)
+{
+    QString lines = breakable(text);
+    lines.replace(u'\r', u'\n');
+    QMessageBox box(QMessageBox::Question, caption, lines, QMessageBox::NoButton);
+    box.setObjectName(QStringLiteral("choiceBox"));
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    QList<QPushButton *> added;
+    for (const QString &button : buttons)
+        added << box.addButton(button, QMessageBox::ActionRole);
+    if (!added.isEmpty())
+        box.setDefaultButton(added.constFirst());
+    // Escape and the window's close answer none of them: a box that refused
+    // to close would also hold up the tool's end (a signal, the session).
+    QPushButton *none = box.addButton(QMessageBox::Cancel);
+    none->hide();
+    box.setEscapeButton(none);
+    widenForCaption(box);
+    box.exec();
+    return int(added.indexOf(box.clickedButton()));
+}
+
 } // namespace toolkit

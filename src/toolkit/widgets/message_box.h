@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace toolkit {
 
@@ -25,5 +26,10 @@ enum class Answer { Yes, No, Cancel };
 // (Escape); "Ja" is the default. Closing the box answers "Abbrechen", or "Nein"
 // where there is no "Abbrechen".
 [[nodiscard]] Answer ask(const QString &caption, const QString &text, bool withCancel);
+
+// A question with one button for each of `buttons`, the first the default;
+// the index of the one chosen, or -1 where the box was closed without a
+// choice (Escape, the window's close, the tool ending).
+[[nodiscard]] int choose(const QString &caption, const QString &text, const QStringList &buttons);
 
 } // namespace toolkit

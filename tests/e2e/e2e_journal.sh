@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Velkan developers
+# End-to-end: a recording found again after SIGKILL. On a real X server with a
+# window manager and the simulated loopback plug, "Rauf " runs at 40 ms while
+# "Einlesen" records at 5 ms; at a random moment the program is killed with
+# SIGKILL. The next start offers the recording; "Wiederherstellen" makes it
+# the input window's, which is saved as .csv through the dialog and read back
+# with python3's csv: every row's pins are the loopback image (data pins 2 to
+# 6 on status pins 15, 13, 12, 10, 11) of a byte the killed run's trace shows
+# written, the run's values come one after the other, and the last row is at
+# most a second older than the kill. Then the tool ends without a question
+# and leaves no journal. Several rounds; in the first, a SIGTERM while the
+# offer is open ends the tool and leaves the journal for the next start.
+# Usage: e2e_journal.sh BUILD_DIR [ROUNDS] (the program is BUILD_DIR/src/velkan;
+# a screenshot of the offer is saved as BUILD_DIR/velkan-e2e-journal.png).
+set -euo pipefail
+
+# shellcheck source-path=SCRIPTDIR source=x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+
+build=$(cd "${1:?usage: e2e_journal.sh BUILD_DIR [ROUNDS]}" && pwd)
+rounds=${2:-3}
+screenshot=$build/velkan-e2e-journal.png
+session_prepare e2e_journal "$build/src/velkan" xwininfo import compare
+VELKAN_E2E_PORT=loopback # the wiring checked below is the simulated plug's
+state=$work/state
+fail_details() { import -window root "$build/velkan-e2e-journal-fail.png" 2>/dev/null || true; }
+
+writes() { awk '$2 == "PortOut" && $3 == 888 { print $4 }' "$trace" 2>/dev/null; }
+write_count() { writes | wc -l; }
+journals() { find "$state/velkan" -name '*.journal' 2>/dev/null | wc -l; }
+
+start_x_session
+
+# The window's menu bar, and clicks below it.
+find_menu_bar() {
+    local height
+    height=$(xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
+    menu_bar=$((height - 331))
+    ((menu_bar >= 0 && menu_bar < 60)) || fail "window height $height: no menu bar above 331 pixels"
+}
+click() { xdotool mousemove --window "$window" "$1" $((menu_bar + $2)) click 1; }
+# Velkan > Einlesen: the menu's first entry.
+choose_input() {
+    xdotool mousemove --window "$window" 20 $((menu_bar / 2)) click 1
+    sleep 0.3
+    xdotool key --clearmodifiers Down Return
+}
+# The one visible window of that name (the input window or the offer's box).
+visible_named() {
+    running
+    found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [[ -n $found ]]
+}
+start() {
+    start_program XDG_STATE_HOME="$state" XDG_DATA_HOME="$work/data"
+    wait_for_window
+}
+
+# Records at 5 ms during "Rauf " at 40 ms, and kills the program at a random
+# moment; the trace is kept as $1, the moment of the kill as $2 (seconds of
+# the day, local time).
+record_and_kill() {
+    start
+    [[ $(journals) == 0 ]] || fail "a journal before the recording"
+    activate_window
+    find_menu_bar
+    # "Rauf ", the topmost item of "Durchläufe", then the speed bar's End: 40 ms.
+    click $((64 + 16)) $((48 + 22))
+    wait_until 10 "\"Rauf \" to put out 2" eval '(($(write_count) >= 3))'
+    click $((64 + 130)) $((144 + 8))
+    xdotool key --clearmodifiers End
+    choose_input
+    wait_until 10 "the window \"Velkan Einlesen\"" visible_named "Velkan Einlesen"
+    window=$found
+    activate_window "the input window to be active"
+    # A&btastung: from 100 ms four entries up to 5 ms; then &Aufzeichnen.
+    xdotool key --clearmodifiers alt+b Up Up Up Up
+    sleep 0.2
+    xdotool key --clearmodifiers alt+a
+    wait_until 10 "a journal" eval '(($(journals) == 1))'
+    sleep "$(awk -v seed="$RANDOM" 'BEGIN { srand(seed); printf "%.2f", 1 + rand() * 4 }')"
+    date +%H:%M:%S.%N | awk -F: '{ printf "%.3f\n", $1 * 3600 + $2 * 60 + $3 }' >"$2"
+    kill -KILL "$velkan_pid"
+    wait "$velkan_pid" 2>/dev/null || true
+    velkan_pid=''
+    cp "$trace" "$1"
+}
+
+# The next start: the offer, "Wiederherstellen" (the default, Return), the
+# recovered recording saved as $1, checked against the trace $2 and the kill
+# at $3; then Alt+F4 ends the tool without a question.
+recover_and_check() {
+    local saved=$1 killed_trace=$2 killed_at=$3
+    start
+    wait_until 20 "the offer of the recording" visible_named "Velkan Einlesen"
+    window=$found
+    if [[ ! -e $screenshot ]]; then save_screenshot 20 "$screenshot"; fi
+    activate_window "the offer to be active"
+    xdotool key --clearmodifiers Return
+    # The box closes, the input window shows the recording.
+    input_shown() { visible_named "Velkan Einlesen" && [[ $found != "$window" ]]; }
+    wait_until 10 "the input window with the recording" input_shown
+    window=$found
+    activate_window "the input window to be active"
+    dialog_open() { visible_named "Aufzeichnung speichern"; }
+    for ((tries = 0; tries < 3; tries++)); do
+        activate_window "the input window to be active"
+        xdotool key --clearmodifiers alt+s
+        for ((wait = 0; wait < 60; wait++)); do
+            dialog_open && break
+            sleep 0.1
+        done
+        dialog_open && break
+    done
+    dialog_open || fail "Alt+S opened no save dialog"
+    local input=$window
+    window=$found
+    activate_window "the save dialog to be active"
+    sleep 1
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 "$saved"
+    sleep 0.3
+    xdotool key --clearmodifiers Return
+    saved_or_retyped() {
+        [[ -s $saved ]] && return 0
+        # On a slow machine the first Return may have gone to the completer's list.
+        if dialog_open && ((SECONDS - typed_at >= 3)); then
+            xdotool key --clearmodifiers Return
+            typed_at=$SECONDS
+        fi
+        return 1
+    }
+    typed_at=$SECONDS
+    wait_until 20 "the saved .csv" saved_or_retyped
+    window=$input
+
+    /usr/bin/python3 - "$saved" "$killed_trace" "$(cat "$killed_at")" <<'PY' ||
+import csv
+import sys
+
+with open(sys.argv[1], newline="", encoding="utf-8-sig") as file:
+    rows = list(csv.reader(file, delimiter=";"))
+header = rows[0]
+assert header[:9] == ["Nr.", "Zeit (ms)", "Uhrzeit", "Byte", "Pin 15 ERROR", "Pin 13 SELECT",
+                      "Pin 12 PAPER END", "Pin 10 ACK", "Pin 11 BUSY"], header
+written = {int(line.split()[3]) & 31 for line in open(sys.argv[2])
+           if line.split()[1:3] == ["PortOut", "888"]}
+killed = float(sys.argv[3])
+body = rows[1:]
+assert len(body) >= 20, len(body)
+values = []
+previous_ms = -1
+for number, row in enumerate(body, 1):
+    assert int(row[0]) == number, (number, row)
+    elapsed = int(row[1])
+    assert elapsed >= previous_ms, (previous_ms, row)
+    previous_ms = elapsed
+    pins = [int(level) for level in row[4:9]]
+    value = sum(level << bit for bit, level in enumerate(pins))
+    assert value in written, (row, "never put out")
+    values.append(value)
+steps = [(b - a) % 32 for a, b in zip(values, values[1:])]
+assert all(step in (0, 1) for step in steps), steps
+hours, minutes, seconds = body[-1][2].replace(",", ".").split(":")
+last = int(hours) * 3600 + int(minutes) * 60 + float(seconds)
+lost = (killed - last) % 86400
+assert lost <= 1.0, ("the last %.3f s before the kill are missing" % lost, body[-1])
+print("e2e_journal: %d rows, values %d to %d, the last %.3f s before the kill" %
+      (len(body), values[0], values[-1], lost))
+PY
+        fail "the recovered recording does not follow the wiring or misses more than a second"
+
+    activate_window "the input window to be active"
+    xdotool key --clearmodifiers alt+F4
+    wait_for_exit "after Alt+F4"
+    [[ $(journals) == 0 ]] || fail "$(journals) journals left after the saved recording's end"
+}
+
+# A SIGTERM while the offer is open ends the tool as always; the journal
+# stays for the next start.
+term_during_offer() {
+    start
+    wait_until 20 "the offer of the recording" visible_named "Velkan Einlesen"
+    kill -TERM "$velkan_pid"
+    wait_for_exit "after SIGTERM with the offer open"
+    [[ $(journals) == 1 ]] || fail "$(journals) journals after SIGTERM with the offer open, not 1"
+}
+
+for ((round = 1; round <= rounds; round++)); do
+    fail_case="round $round"
+    record_and_kill "$work/trace.$round" "$work/killed.$round"
+    ((round > 1)) || term_during_offer
+    recover_and_check "$work/round$round.csv" "$work/trace.$round" "$work/killed.$round"
+done
+echo "e2e_journal: PASS"
