@@ -3,7 +3,8 @@
 // The insides of the input window: the drawing of the port's socket with all
 // its lines (the control lines switched from there), the status byte in three
 // notations, the sampling interval, and the recording with its table and its
-// save to a spreadsheet file (.xlsx or .csv).
+// save to a spreadsheet file (.xlsx or .csv); the recording shown as a table or
+// as a timing diagram.
 //
 // The status register is read at the chosen interval while the panel is shown
 // or a recording runs; a recording goes on while the window is hidden, and the
@@ -14,6 +15,7 @@
 // display lost, the window killed).
 #pragma once
 
+#include "forms/timing_diagram.h"
 #include "recording/ack_counter.h"
 #include "recording/recorder.h"
 #include "recording/sample_model.h"
