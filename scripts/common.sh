@@ -20,6 +20,7 @@ test_packages=(
     clang libclang-rt-14-dev
     valgrind
     python3-openpyxl
+    sigrok-cli gtkwave
     qt6-gtk-platformtheme
     locales
 )

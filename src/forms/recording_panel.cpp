@@ -9,6 +9,7 @@
 #include "recording/atomic_file.h"
 #include "recording/csv_writer.h"
 #include "recording/emergency_save.h"
+#include "recording/vcd_writer.h"
 #include "recording/xlsx_writer.h"
 #include "toolkit/application.h"
 #include "toolkit/message_box.h"
@@ -240,12 +241,26 @@ void RecordingPanel::sample()
     else
         m_ack.addSample(status);
     // The time of day costs a look at the time zone: only a recording needs it.
-    if (m_recorder.recording())
-        m_recorder.add(status, recording::Recorder::Clock::now(), QTime::currentTime().msecsSinceStartOfDay(),
+    if (m_recorder.recording()) {
+        const auto now = recording::Recorder::Clock::now();
+        m_recorder.add(status, now, QTime::currentTime().msecsSinceStartOfDay(),
                        {input ? std::int16_t(m_lines) : std::int16_t(-1), m_control, m_ack.count()});
+        // The byte the register holds when the recording begins is its first
+        // write, at its very beginning: nothing was written since.
+        if (m_writes.empty())
+            m_writes.add(0, port::dataLatch());
+    }
     // A hidden panel only records; it shows everything when it is shown again.
     if (isVisible())
         showState();
+}
+
+void RecordingPanel::noteWrite(std::uint8_t value, port::DataWriteClock::time_point at)
+{
+    if (!m_recorder.recording())
+        return; // a pause keeps no writes
+    if (const auto elapsed = m_recorder.elapsedUs(at))
+        m_writes.add(*elapsed, value);
 }
 
 void RecordingPanel::showStatus(std::uint8_t status)
@@ -323,7 +338,11 @@ void RecordingPanel::Btn_AufzeichnenClick()
 {
     if (m_recorder.empty()) // a new recording counts from its beginning
         restartAck();
-    m_recorder.start(recording::Recorder::Clock::now());
+    const auto now = recording::Recorder::Clock::now();
+    m_recorder.start(now);
+    // Writes made during a pause show as the byte the register holds on going on.
+    if (!m_writes.empty() && m_writes.last().value != port::dataLatch())
+        noteWrite(port::dataLatch(), now);
     updateSampling();
     sample(); // the first row at once
     showState();
@@ -345,6 +364,7 @@ void RecordingPanel::Btn_LeerenClick()
                      false) != toolkit::Answer::Yes)
         return;
     m_recorder.clear();
+    m_writes.clear();
     showState();
 }
 
@@ -374,6 +394,8 @@ bool RecordingPanel::save()
     try {
         if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
             recording::saveCsv(path, samples);
+        else if (path.endsWith(QStringLiteral(".vcd"), Qt::CaseInsensitive))
+            recording::saveVcd(path, recording::SampleSpan(samples), m_writes, QDateTime::currentDateTime());
         else
             recording::saveXlsx(path, samples);
     } catch (const recording::SaveError &error) {

@@ -2,9 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The insides of the input window: the drawing of the port's socket with all
 // its lines (the control lines switched from there), the status byte in three
-// notations, the sampling interval, and the recording with its table and its
-// save to a spreadsheet file (.xlsx or .csv); the recording shown as a table or
-// as a timing diagram.
+// notations, the sampling interval, and the recording with its table or its
+// timing diagram, the data register's writes while it runs, and its save to a
+// spreadsheet file (.xlsx or .csv) or a signal dump for logic-analyzer
+// programs (.vcd).
 //
 // The status register is read at the chosen interval while the panel is shown
 // or a recording runs; a recording goes on while the window is hidden, and the
@@ -19,6 +20,8 @@
 #include "recording/ack_counter.h"
 #include "recording/recorder.h"
 #include "recording/sample_model.h"
+#include "recording/write_log.h"
+#include "port/port.h"
 #include "toolkit/timer.h"
 #include "ui_recording_panel.h"
 
@@ -36,6 +39,9 @@ public:
     // Whether the tool may end now: true without an unsaved recording, or
     // after the user chose to save it (and it was saved) or to give it up.
     [[nodiscard]] bool confirmEnd();
+
+    // The data register's writes while the recording ran, on its time axis.
+    [[nodiscard]] const recording::WriteLog &writeLog() const { return m_writes; }
 
 signals:
     // The data lines were turned to inputs (true) or back to outputs.
@@ -71,6 +77,8 @@ private:
     void showAck(bool now);
     // The ACK count begins again (a new recording, or the window shown).
     void restartAck();
+    // Keeps a write of the data register while the recording runs.
+    void noteWrite(std::uint8_t value, port::DataWriteClock::time_point at);
     // Switches the level of a control pin (1, 14, 16 or 17).
     void switchControlPin(int pin);
     // A port fault while in use: the recording stops, one box says why.
@@ -87,6 +95,10 @@ private:
     Ui::RecordingPanel ui;
     recording::Recorder m_recorder;
     recording::SampleModel m_model{m_recorder};
+    recording::WriteLog m_writes;
+    port::DataWriteWatch m_writeWatch{[this](std::uint8_t value, port::DataWriteClock::time_point at) {
+        noteWrite(value, at);
+    }};
     toolkit::Timer m_timer{this};
     int m_lastStatus = -1;
     std::uint8_t m_control = 0;

@@ -16,6 +16,7 @@ namespace {
 
 const QString kXlsxFilter = QStringLiteral("Excel-Tabelle (*.xlsx)");
 const QString kCsvFilter = QStringLiteral("CSV-Datei, durch Semikolon getrennt (*.csv)");
+const QString kVcdFilter = QStringLiteral("Signalverlauf für Logikanalysatoren (*.vcd)");
 
 // The folder of the last save, for the next one.
 QString &lastFolder()
@@ -56,7 +57,7 @@ SaveDialog::SaveDialog(QWidget *parent) : QFileDialog(parent)
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
-    setNameFilters({kXlsxFilter, kCsvFilter});
+    setNameFilters({kXlsxFilter, kCsvFilter, kVcdFilter});
     setDefaultSuffix(QStringLiteral("xlsx"));
     setDirectory(lastFolder());
     selectFile(QStringLiteral("aufzeichnung-") +
@@ -78,7 +79,9 @@ QString SaveDialog::ask(QWidget *parent)
 
 void SaveDialog::FilterChange(const QString &filter)
 {
-    setDefaultSuffix(filter == kCsvFilter ? QStringLiteral("csv") : QStringLiteral("xlsx"));
+    setDefaultSuffix(filter == kCsvFilter   ? QStringLiteral("csv")
+                     : filter == kVcdFilter ? QStringLiteral("vcd")
+                                            : QStringLiteral("xlsx"));
 }
 
 void SaveDialog::accept()
@@ -86,9 +89,9 @@ void SaveDialog::accept()
     const QStringList files = selectedFiles();
     if (files.size() == 1 && !QFileInfo(files[0]).isDir()) {
         const QString suffix = QFileInfo(files[0]).suffix().toLower();
-        if (suffix != u"xlsx" && suffix != u"csv") {
+        if (suffix != u"xlsx" && suffix != u"csv" && suffix != u"vcd") {
             toolkit::showError(toolkit::Application::title(),
-                               QStringLiteral("„%1“: bitte einen Namen mit .xlsx oder .csv wählen.")
+                               QStringLiteral("„%1“: bitte einen Namen mit .xlsx, .csv oder .vcd wählen.")
                                    .arg(QFileInfo(files[0]).fileName()));
             return;
         }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-// The dialog that chooses the file a recording is saved to: an .xlsx workbook
-// or a .csv file, by the suffix of the name (the chosen filter's suffix when
-// the name has none). An existing .xlsx is replaced only after the dialog's
-// question; an existing .csv is not questioned, since saving appends to it.
+// The dialog that chooses the file a recording is saved to: an .xlsx workbook,
+// a .csv file or a .vcd signal dump, by the suffix of the name (the chosen
+// filter's suffix when the name has none). An existing .xlsx or .vcd is
+// replaced only after the dialog's question; an existing .csv is not
+// questioned, since saving appends to it.
 #pragma once
 
 #include <QFileDialog>

@@ -6,9 +6,12 @@
 #include "port/control_lines.h"
 #include "port/simulated_port.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,13 @@ std::optional<std::uint8_t> found;
 std::optional<std::uint8_t> written;
 std::uint8_t latched = 0;
 
+// The watches of the data register's writes, in the order they began.
+std::vector<const port::DataWriteWatch *> &watches()
+{
+    static std::vector<const port::DataWriteWatch *> list;
+    return list;
+}
+
 port::Backend &current()
 {
     port::Backend *backend = installed.load(std::memory_order_relaxed);
@@ -38,8 +48,14 @@ extern "C" void clearInstalledAtExit() { port::clearForExit(); }
 void PortOut(int port, std::int32_t value)
 {
     current().out(port, value);
-    if (port == port::kDataRegister)
-        latched = static_cast<std::uint8_t>(value & 0xFF);
+    if (port != port::kDataRegister)
+        return;
+    latched = static_cast<std::uint8_t>(value & 0xFF);
+    if (watches().empty())
+        return;
+    const auto at = port::DataWriteClock::now();
+    for (const port::DataWriteWatch *watch : watches())
+        watch->notify(latched, at);
 }
 
 std::uint8_t PortIn(int port) { return current().in(port); }
@@ -91,6 +107,13 @@ bool hasInterrupt() { return current().hasInterrupt(); }
 int takeInterrupts() { return current().takeInterrupts(); }
 
 std::uint8_t dataLatch() { return latched; }
+
+DataWriteWatch::DataWriteWatch(DataWriteObserver observer) : m_observer(std::move(observer))
+{
+    watches().push_back(this);
+}
+
+DataWriteWatch::~DataWriteWatch() { std::erase(watches(), this); }
 
 std::uint8_t keepFoundControl()
 {

@@ -6,7 +6,9 @@
 
 #include "port/backend.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 void PortOut(int port, std::int32_t value);
@@ -44,6 +46,29 @@ void setDataInput(bool input);
 // The byte last put on the data register through PortOut, as the port's
 // latch holds it (its low 8 bits); 0 before any.
 [[nodiscard]] std::uint8_t dataLatch();
+
+// Told of every write that reached the data register through PortOut: the
+// byte the latch holds now and the moment the backend's write returned, taken
+// there so that its time is exact whatever the caller does after. For those
+// that keep the output's history (a recording); the port layer knows nothing
+// of them. Called on the thread that wrote, which is the windows' thread.
+using DataWriteClock = std::chrono::steady_clock;
+using DataWriteObserver = std::function<void(std::uint8_t value, DataWriteClock::time_point at)>;
+
+// Keeps an observer of the data register's writes for its own lifetime.
+// Without one, a write costs no reading of the clock.
+class DataWriteWatch {
+public:
+    explicit DataWriteWatch(DataWriteObserver observer);
+    DataWriteWatch(const DataWriteWatch &) = delete;
+    DataWriteWatch &operator=(const DataWriteWatch &) = delete;
+    ~DataWriteWatch();
+
+    void notify(std::uint8_t value, DataWriteClock::time_point at) const { m_observer(value, at); }
+
+private:
+    DataWriteObserver m_observer;
+};
 
 // Reads the control register of the installed backend as the tool finds it
 // (right after the claim) and keeps it for restoreLines(); returns it.

@@ -43,6 +43,13 @@ bool Recorder::add(std::uint8_t status, Clock::time_point now, std::int32_t msOf
     return true;
 }
 
+std::optional<std::int64_t> Recorder::elapsedUs(Clock::time_point now) const
+{
+    if (!m_begun)
+        return std::nullopt;
+    return std::chrono::duration_cast<std::chrono::microseconds>(now - m_begin).count();
+}
+
 void Recorder::read(std::size_t first, std::span<Sample> out) const
 {
     std::copy_n(m_samples.begin() + std::ptrdiff_t(first), out.size(), out.begin());

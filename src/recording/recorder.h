@@ -10,6 +10,7 @@
 #include "recording/sample_source.h"
 
 #include <chrono>
+#include <optional>
 #include <vector>
 
 namespace recording {
@@ -26,6 +27,9 @@ public:
     void clear();
 
     [[nodiscard]] bool recording() const { return m_recording; }
+    // The time since the recording began, in µs, for what is kept beside its
+    // samples (the data register's writes); none before it began.
+    [[nodiscard]] std::optional<std::int64_t> elapsedUs(Clock::time_point now) const;
     void setOnlyChanges(bool onlyChanges) { m_onlyChanges = onlyChanges; }
     [[nodiscard]] bool onlyChanges() const { return m_onlyChanges; }
 

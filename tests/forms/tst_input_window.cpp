@@ -10,6 +10,7 @@
 #include "port/loopback_port.h"
 #include "test_main.h"
 #include "toolkit/termination.h"
+#include "wait_for.h"
 #include "windows_fixture.h"
 
 #include <QCheckBox>
@@ -92,6 +93,7 @@ private slots:
     void dataLinesRead();
     void dataLinesCannotTurn();
     void ackPulsesCounted();
+    void outputWritesLogged();
 
     void tableCarriesTheLines_data();
     void tableCarriesTheLines();
@@ -484,6 +486,60 @@ void TestInputWindow::followsTheLoopbackPlug()
     QCOMPARE(pins, (QStringList{"00000", "10000", "01000", "00100", "00010", "00001", "11111"}));
 }
 
+void TestInputWindow::outputWritesLogged()
+{
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    const recording::WriteLog &log = w.input<forms::RecordingPanel>("RecordingPanel1")->writeLog();
+    w.ui.Ed_Eingabe->setText(QStringLiteral("9")); // before the recording: not in its log
+    QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
+    QCOMPARE(log.size(), std::size_t(1));
+    QCOMPARE(log.at(0), (recording::WriteLog::Write{0, 9})); // the byte on the register at the start
+
+    // "Rauf " at 5 ms steps in the output window while the recording runs.
+    w.port.clear();
+    w.ui2.Ausgabe1->trigger();
+    chooseItem(w.ui.RadioGroup1, static_cast<int>(forms::Run::Up));
+    QTest::keyClick(w.ui.ScrollBar1, 'A');
+    QVERIFY(waitFor([&] { return w.port.writes().size() >= 30; }));
+    w.button("Btn_Anhalten")->click();
+    QList<std::int32_t> written = w.port.writes();
+
+    const auto values = [&log](std::size_t from) {
+        QList<std::int32_t> list;
+        for (std::size_t i = from; i < log.size(); ++i)
+            list << log.at(i).value;
+        return list;
+    };
+    QCOMPARE(values(1), written);
+    for (std::size_t i = 1; i < log.size(); ++i)
+        QVERIFY2(log.at(i).elapsedUs > log.at(i - 1).elapsedUs, qPrintable(QString::number(i)));
+
+    // Paused: the run goes on, the log keeps nothing of it.
+    const std::size_t beforePause = log.size();
+    const std::int64_t lastBeforePause = log.last().elapsedUs;
+    QVERIFY(waitFor([&] { return w.port.writes().size() >= written.size() + 10; }));
+    QCOMPARE(log.size(), beforePause);
+
+    // Going on: the byte the register holds now, then the run's writes again.
+    w.button("Btn_Aufzeichnen")->click();
+    QCOMPARE(log.size(), beforePause + 1);
+    QCOMPARE(std::int32_t(log.last().value), std::int32_t(w.port.registerValue()));
+    QVERIFY(log.last().elapsedUs > lastBeforePause);
+    w.port.clear();
+    QVERIFY(waitFor([&] { return w.port.writes().size() >= 10; }));
+    w.ui.Btn_abbrechen->click();
+    w.button("Btn_Anhalten")->click();
+    written = w.port.writes();
+    QCOMPARE(values(beforePause + 1), written);
+    QCOMPARE(log.last().value, 0); // the cancel's 0
+
+    // Emptied with the recording.
+    w.boxes.setAnswer(QStringLiteral("Ja"));
+    w.button("Btn_Leeren")->click();
+    QVERIFY(log.empty());
+}
+
 void TestInputWindow::tableCarriesTheLines_data()
 {
     QTest::addColumn<bool>("readData");
@@ -548,6 +604,8 @@ void TestInputWindow::save_data()
     QTest::newRow("new .xlsx") << "neu.xlsx" << QByteArray() << false << "neu.xlsx" << false;
     QTest::newRow("no suffix: the filter's, .xlsx") << "ohne" << QByteArray() << false << "ohne.xlsx" << false;
     QTest::newRow("new .csv") << "neu.csv" << QByteArray() << false << "neu.csv" << false;
+    QTest::newRow("new .vcd") << "neu.vcd" << QByteArray() << false << "neu.vcd" << false;
+    QTest::newRow("new .VCD with the data lines read") << "NEU.VCD" << QByteArray() << true << "NEU.VCD" << false;
     QTest::newRow("new .csv with the data lines read") << "neu.csv" << QByteArray() << true << "neu.csv" << false;
     QTest::newRow(".csv with the same header: appended")
         << "alt.csv" << header + "1;0;08:00:00,000;127;1;1;1;1;1;1;1;1;0;0\r\n" << false << "alt.csv" << false;
@@ -602,6 +660,11 @@ void TestInputWindow::save()
     QVERIFY(w.boxes.boxes().isEmpty());
     if (file.endsWith(QStringLiteral(".xlsx"))) {
         QVERIFY(bytes.startsWith("PK"));
+    } else if (file.endsWith(QStringLiteral(".vcd"), Qt::CaseInsensitive)) {
+        QVERIFY2(bytes.startsWith("$date\n"), bytes.left(40).constData());
+        QVERIFY(bytes.contains("$var wire 1 ") && bytes.contains(" pin2_D0 $end"));
+        QCOMPARE(bytes.contains(" pin2_D0_in $end"), readData);
+        QVERIFY(bytes.contains("$enddefinitions $end\n#0\n$dumpvars\n"));
     } else {
         QVERIFY(bytes.startsWith(existing.isEmpty() ? QByteArray("\xEF\xBB\xBF") : existing));
         const int lines = int(bytes.count("\r\n"));

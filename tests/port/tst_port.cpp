@@ -6,6 +6,7 @@
 // plain files and folders, which every Linux machine has.
 #include "os/error_text.h"
 #include "port/port.h"
+#include "port/control_lines.h"
 #include "port/port_choice.h"
 #include "port/loopback_port.h"
 #include "port/ppdev_port.h"
@@ -165,6 +166,7 @@ private slots:
     void simulatedRegister_data();
     void simulatedRegister();
     void dispatchFollowsInstalledBackend();
+    void dataWritesWatched();
 
     void statusDecoding_data();
     void statusDecoding();
@@ -305,6 +307,48 @@ void TestPort::loopbackWiring()
     QCOMPARE(loopback.in(port::kDataRegister), written & 0xFF);
     QCOMPARE(loopback.in(port::kStatusRegister), status);
     QCOMPARE(levels(loopback.in(port::kStatusRegister)), pins);
+}
+
+void TestPort::dataWritesWatched()
+{
+    RecordingPort recording;
+    const port::ScopedBackend installed(recording);
+    struct Seen {
+        std::uint8_t value;
+        port::DataWriteClock::time_point at;
+    };
+    std::vector<Seen> first;
+    std::vector<Seen> second;
+    const auto before = port::DataWriteClock::now();
+    {
+        const port::DataWriteWatch watch([&first](std::uint8_t value, port::DataWriteClock::time_point at) {
+            first.push_back({value, at});
+        });
+        PortOut(port::kDataRegister, 300); // the latch's low 8 bits
+        {
+            const port::DataWriteWatch also([&second](std::uint8_t value, port::DataWriteClock::time_point at) {
+                second.push_back({value, at});
+            });
+            PortOut(port::kControlRegister, 4); // not the data register
+            recording.setFailingWrites(true);
+            QVERIFY_THROWS_EXCEPTION(port::PortError, PortOut(port::kDataRegister, 7)); // never reached the lines
+            recording.setFailingWrites(false);
+            PortOut(port::kDataRegister, 255);
+        }
+        PortOut(port::kDataRegister, 0);
+    }
+    PortOut(port::kDataRegister, 1); // no watch any more
+    const auto after = port::DataWriteClock::now();
+
+    QCOMPARE(first.size(), std::size_t(3));
+    QCOMPARE(first[0].value, 44);
+    QCOMPARE(first[1].value, 255);
+    QCOMPARE(first[2].value, 0);
+    QCOMPARE(second.size(), std::size_t(1));
+    QCOMPARE(second[0].value, 255);
+    QVERIFY(second[0].at == first[1].at); // one moment per write
+    QVERIFY(before <= first[0].at && first[0].at <= first[1].at && first[1].at <= first[2].at &&
+            first[2].at <= after);
 }
 
 void TestPort::dispatchFollowsInstalledBackend()
