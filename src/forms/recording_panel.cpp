@@ -64,6 +64,7 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
     connect(&m_model, &QAbstractItemModel::modelReset, this, &RecordingPanel::sizeColumns);
 
     ui.Diagramm->setSource(m_recorder);
+    ui.Diagramm->setWriteLog(m_writes);
     ui.Label_Tasten->setToolTip(
         QStringLiteral("Mausrad oder + und −: vergrößern und verkleinern um die Maus; Ziehen oder ← und →: "
                        "verschieben; Pos1 und Ende: Anfang und Ende der Aufzeichnung"));

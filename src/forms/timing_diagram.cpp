@@ -45,6 +45,8 @@ const QColor kCursor(200, 0, 0);
 
 // The lanes' own texts.
 const QString kAckLane = QStringLiteral("ACK-Impulse");
+const QString kBusLane = QStringLiteral("Ausgabe-Byte");
+const QString kWrittenLane = QStringLiteral("Pin %1 %2 Ausgabe");
 const QString kNoRecording = QStringLiteral("Noch keine Aufzeichnung");
 
 QString latin1(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
@@ -111,6 +113,15 @@ void TimingDiagram::setSource(const recording::SampleSource &source)
     fitAll();
 }
 
+void TimingDiagram::setWriteLog(const recording::WriteLog &writes)
+{
+    m_writeSource.emplace(writes);
+    m_writeSummary.emplace(*m_writeSource);
+    m_writeSummary->sync();
+    updateLanes();
+    update();
+}
+
 void TimingDiagram::rowsArrived()
 {
     if (m_frame.isActive() || !m_summary)
@@ -148,6 +159,15 @@ void TimingDiagram::updateLanes()
 {
     m_columns = m_summary ? m_source->columns() : recording::Columns{};
     m_lanes.clear();
+    // What was put out above what came in.
+    if (m_writeSummary && m_writeSummary->rows() > 0) {
+        m_lanes.push_back({kBusLane, Kind::Bus});
+        for (int bit = 0; bit < 8; ++bit) {
+            const port::Pin &pin = port::kPins[std::size_t(bit + 1)];
+            m_lanes.push_back({kWrittenLane.arg(pin.pin).arg(latin1(pin.name)), Kind::Written,
+                               recording::lane::kData + bit});
+        }
+    }
     for (std::size_t line = 0; line < port::kStatusLines.size(); ++line)
         m_lanes.push_back({recording::pinTitle(port::kStatusLines[line]), Kind::Line,
                            recording::lane::kStatus + int(line)});
@@ -172,7 +192,7 @@ void TimingDiagram::updateLanes()
 
 int TimingDiagram::namesWidth() const
 {
-    int widest = fontMetrics().horizontalAdvance(QStringLiteral("Pin 12 PAPER END"));
+    int widest = fontMetrics().horizontalAdvance(QStringLiteral("Pin 17 SELECT IN"));
     for (const Lane &lane : m_lanes)
         widest = std::max(widest, fontMetrics().horizontalAdvance(lane.name));
     return widest + 10;
@@ -250,9 +270,13 @@ void TimingDiagram::takeRows()
     const double lastBefore = lastMs();
     m_summary->sync();
     const std::size_t rows = m_summary->rows();
-    if (rows == rowsBefore)
+    const bool wroteBefore = m_writeSummary && m_writeSummary->rows() > 0;
+    if (m_writeSummary)
+        m_writeSummary->sync();
+    const bool writes = m_writeSummary && m_writeSummary->rows() > 0;
+    if (rows == rowsBefore && writes == wroteBefore)
         return;
-    if (rows < rowsBefore || m_source->columns() != m_columns) { // emptied, or a lane more
+    if (rows < rowsBefore || m_source->columns() != m_columns || writes != wroteBefore) { // emptied, or lanes more
         updateLanes();
         if (rows < rowsBefore)
             m_mode = Mode::All;
@@ -398,13 +422,13 @@ void TimingDiagram::leaveEvent(QEvent *event)
 
 // --- the cursor ---
 
-std::optional<std::size_t> TimingDiagram::rowAt(double ms) const
+std::optional<std::size_t> TimingDiagram::rowAt(const recording::LevelSummary &summary, double time, bool lastHolds)
 {
-    if (!m_summary || m_summary->rows() == 0)
+    const std::size_t rows = summary.rows();
+    if (rows == 0)
         return std::nullopt;
-    const std::size_t rows = m_summary->rows();
-    const std::size_t upTo = recording::rowsUpTo(*m_source, rows, ms);
-    if (upTo == 0 || (upTo == rows && lastMs() < ms))
+    const std::size_t upTo = recording::rowsUpTo(summary.source(), rows, time);
+    if (upTo == 0 || (!lastHolds && upTo == rows && double(summary.source().at(rows - 1).elapsedMs) < time))
         return std::nullopt;
     return upTo - 1;
 }
@@ -421,11 +445,23 @@ QStringList TimingDiagram::cursorLevels() const
     QStringList levels;
     if (!m_cursorX)
         return levels;
-    const std::optional<std::size_t> row = rowAt(msAt(*m_cursorX));
+    const double ms = msAt(*m_cursorX);
+    const std::optional<std::size_t> row = m_summary ? rowAt(*m_summary, ms) : std::nullopt;
     const recording::Sample sample = row ? m_source->at(*row) : recording::Sample{};
     const recording::LineLevels lines = row ? recording::levelsOf(sample) : recording::LineLevels{};
+    // The byte written last before the cursor, within the recording's readings.
+    std::optional<std::size_t> writeRow;
+    if (row && m_writeSummary)
+        writeRow = rowAt(*m_writeSummary, ms * 1000, true);
+    const int written = writeRow ? m_writeSource->at(*writeRow).data : -1;
     for (const Lane &lane : m_lanes) {
         switch (lane.kind) {
+        case Kind::Written:
+            levels << (written < 0 ? QString() : ((written >> (lane.line - recording::lane::kData)) & 1) ? QStringLiteral("1") : QStringLiteral("0"));
+            break;
+        case Kind::Bus:
+            levels << (written < 0 ? QString() : QStringLiteral("$%1").arg(written, 2, 16, QLatin1Char('0')).toUpper());
+            break;
         case Kind::Line:
             levels << (lines.wasHigh(lane.line) ? QStringLiteral("1")
                        : lines.wasLow(lane.line) ? QStringLiteral("0")
@@ -493,38 +529,49 @@ void TimingDiagram::paintAxis(QPainter &painter, const QRect &area) const
 
 void TimingDiagram::paintLanes(QPainter &painter, int fromColumn, int toColumn) const
 {
-    // The count lanes look further left for the beginning of a stretch whose
-    // text reaches into the area.
-    const bool counts = std::any_of(m_lanes.begin(), m_lanes.end(), [](const Lane &l) { return l.kind == Kind::Count; });
-    // A line lane looks one column further left: an edge at the area's first
-    // column is drawn where that column differs from the one before.
+    // The lanes that write values look further left for the beginning of a
+    // stretch whose text reaches into the area; a line lane one column, as an
+    // edge at the area's first column is drawn where that column differs
+    // from the one before.
+    const bool texts = std::any_of(m_lanes.begin(), m_lanes.end(),
+                                   [](const Lane &l) { return l.kind == Kind::Count || l.kind == Kind::Bus; });
+    const bool written = m_writeSummary && m_writeSummary->rows() > 0;
     const int lineFrom = std::max(0, fromColumn - 1);
-    const int scanFrom = counts ? std::max(0, fromColumn - kTextReach) : lineFrom;
+    const int scanFrom = texts ? std::max(0, fromColumn - kTextReach) : lineFrom;
     const int columns = toColumn - scanFrom;
+    const double last = lastMs();
     std::vector<recording::LineLevels> levels(static_cast<std::size_t>(columns));
-    std::vector<Count> count(counts ? static_cast<std::size_t>(columns) : 0);
+    std::vector<recording::LineLevels> writes(written ? static_cast<std::size_t>(columns) : 0);
+    std::vector<Count> count(static_cast<std::size_t>(columns));
     for (int c = 0; c < columns; ++c) {
         const double from = m_fromMs + (scanFrom + c) * m_msPerPixel;
         const recording::LevelSummary::Rows rows = m_summary->rowsBetween(from, from + m_msPerPixel);
         if (rows.empty())
             continue;
-        if (scanFrom + c >= lineFrom)
-            levels[std::size_t(c)] = m_summary->levels(rows.first, rows.last);
-        if (counts) {
+        levels[std::size_t(c)] = m_summary->levels(rows.first, rows.last);
+        if (written && from <= last) {
+            const recording::LevelSummary::Rows put =
+                m_writeSummary->rowsBetween(from * 1000, std::min(from + m_msPerPixel, last + 1e-3) * 1000, true);
+            if (!put.empty())
+                writes[std::size_t(c)] = m_writeSummary->levels(put.first, put.last);
+        }
+        if (m_columns.ackCount) {
             const recording::Sample first = m_source->at(rows.first);
-            const recording::Sample last = rows.last == rows.first ? first : m_source->at(rows.last);
+            const recording::Sample final = rows.last == rows.first ? first : m_source->at(rows.last);
             if (first.carries & recording::kCarriesAck)
-                count[std::size_t(c)] = {true, first.ackPulses != last.ackPulses, last.ackPulses};
+                count[std::size_t(c)] = {true, first.ackPulses != final.ackPulses, final.ackPulses};
         }
     }
 
     painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(kTrace);
     for (int laneIndex = 0; laneIndex < int(m_lanes.size()); ++laneIndex) {
         const Lane &lane = m_lanes[std::size_t(laneIndex)];
         const int high = laneTop(laneIndex) + 3;
         const int low = laneTop(laneIndex) + laneHeight() - 4;
-        if (lane.kind == Kind::Line) {
-            std::vector<QLine> lines;
+        std::vector<QLine> lines;
+        if (lane.kind == Kind::Line || lane.kind == Kind::Written) {
+            const std::vector<recording::LineLevels> &from = lane.kind == Kind::Line ? levels : writes;
             Level before = Level::None;
             int runStart = 0;
             const auto endRun = [&](int end) {
@@ -540,7 +587,7 @@ void TimingDiagram::paintLanes(QPainter &painter, int fromColumn, int toColumn) 
                 }
             };
             for (int c = lineFrom; c <= toColumn; ++c) {
-                const Level level = c < toColumn ? levelOf(levels[std::size_t(c - scanFrom)], lane.line) : Level::None;
+                const Level level = c < toColumn ? levelOf(from[std::size_t(c - scanFrom)], lane.line) : Level::None;
                 if (c == lineFrom) {
                     before = level;
                     runStart = c;
@@ -555,30 +602,41 @@ void TimingDiagram::paintLanes(QPainter &painter, int fromColumn, int toColumn) 
                 before = level;
                 runStart = c;
             }
-            painter.setPen(kTrace);
             painter.drawLines(lines.data(), int(lines.size()));
             continue;
         }
-        // A count: two lines while it holds, a stroke where it changes, its
+        // A value: two lines while it holds, a stroke where it changes, the
         // value at the beginning of each stretch (or at the left edge).
-        std::vector<QLine> lines;
-        painter.setPen(kTrace);
+        const auto valueAt = [&](int c) -> Count {
+            if (lane.kind == Kind::Count)
+                return count[std::size_t(c)];
+            const recording::LineLevels &put = writes[std::size_t(c)];
+            const std::uint32_t mask = 0xFFU << recording::lane::kData;
+            if (((put.high | put.low) & mask) == 0)
+                return {};
+            return {true, (put.high & put.low & mask) != 0, (put.high & mask) >> recording::lane::kData};
+        };
+        Count left;
         for (int c = 0; c < columns; ++c) {
-            const Count &here = count[std::size_t(c)];
-            if (!here.known)
+            const Count here = valueAt(c);
+            if (!here.known) {
+                left = here;
                 continue;
+            }
             const int x = namesWidth() + scanFrom + c;
-            const Count *left = c > 0 ? &count[std::size_t(c - 1)] : nullptr;
-            const bool begins = !left || !left->known || left->changed || left->value != here.value;
-            if (here.changed || (left && left->known && left->value != here.value)) {
+            const bool begins = c == 0 ? scanFrom == 0 : !left.known || left.changed || left.value != here.value;
+            if (here.changed || (c > 0 && left.known && left.value != here.value)) {
                 lines.emplace_back(x, high, x, low);
             } else {
                 lines.emplace_back(x, high, x, high);
                 lines.emplace_back(x, low, x, low);
             }
-            if (begins && !here.changed && (left || scanFrom == 0))
+            if (begins && !here.changed)
                 painter.drawText(QRect(x + 3, high, kTextReach, low - high + 1), Qt::AlignVCenter,
-                                 QString::number(here.value));
+                                 lane.kind == Kind::Count
+                                     ? QString::number(here.value)
+                                     : QStringLiteral("$%1").arg(here.value, 2, 16, QLatin1Char('0')).toUpper());
+            left = here;
         }
         painter.drawLines(lines.data(), int(lines.size()));
     }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "recording/level_summary.h"
+#include "recording/write_log_source.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -30,6 +31,9 @@ public:
 
     // The recording to show; it stays the widget's for its lifetime.
     void setSource(const recording::SampleSource &source);
+    // The data register's writes during the recording, shown above the
+    // readings as the byte written (hex) and its eight lines.
+    void setWriteLog(const recording::WriteLog &writes);
     // Rows were added or removed: taken in with the next display frame.
     void rowsArrived();
     // The whole recording in view; a running one stays so as it grows.
@@ -57,11 +61,13 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    enum class Kind { Line, Count };
+    // Line: a recorded line; Count: the ACK count; Written: a data line as
+    // written; Bus: the byte written.
+    enum class Kind { Line, Count, Written, Bus };
     struct Lane {
         QString name;
         Kind kind;
-        int line = 0; // the bit of recording::LineLevels for a Line lane
+        int line = 0; // the bit of recording::LineLevels for a Line or Written lane
     };
     // All: the whole recording in view. Follow: the scale kept, the end at
     // the right edge. Free: where the user put it.
@@ -83,8 +89,9 @@ private:
     void scrollBy(double pixels);
     void fitRange();
     [[nodiscard]] double zoomAnchorX() const;
-    // The row whose reading holds at `ms`, if any.
-    [[nodiscard]] std::optional<std::size_t> rowAt(double ms) const;
+    // The row of `summary` whose reading holds at `time` (in its unit), if any.
+    [[nodiscard]] static std::optional<std::size_t> rowAt(const recording::LevelSummary &summary, double time,
+                                                          bool lastHolds = false);
 
     void paintAxis(QPainter &painter, const QRect &area) const;
     void paintLanes(QPainter &painter, int fromColumn, int toColumn) const;
@@ -92,6 +99,9 @@ private:
 
     const recording::SampleSource *m_source = nullptr;
     std::optional<recording::LevelSummary> m_summary;
+    // The writes as rows with times in µs, and their summary.
+    std::optional<recording::WriteLogSource> m_writeSource;
+    std::optional<recording::LevelSummary> m_writeSummary;
     recording::Columns m_columns;
     std::vector<Lane> m_lanes;
     QTimer m_frame;

@@ -163,7 +163,7 @@ LineLevels LevelSummary::levels(std::size_t first, std::size_t last) const
     return result;
 }
 
-LevelSummary::Rows LevelSummary::rowsBetween(double fromMs, double toMs) const
+LevelSummary::Rows LevelSummary::rowsBetween(double fromMs, double toMs, bool lastHolds) const
 {
     if (m_rows == 0)
         return {};
@@ -172,7 +172,7 @@ LevelSummary::Rows LevelSummary::rowsBetween(double fromMs, double toMs) const
         return {};
     const std::size_t upTo = rowsUpTo(m_source, m_rows, fromMs);
     // After the last reading nothing is known.
-    if (upTo == m_rows && double(m_source.at(m_rows - 1).elapsedMs) < fromMs)
+    if (!lastHolds && upTo == m_rows && double(m_source.at(m_rows - 1).elapsedMs) < fromMs)
         return {};
     return {upTo == 0 ? 0 : upTo - 1, before - 1};
 }

@@ -68,13 +68,14 @@ public:
     // The rows that determine the levels between fromMs and toMs: the row
     // whose reading holds at fromMs and every row after it before toMs; a
     // level holds from its reading to the next. Empty (first > last) before
-    // the first reading and after the last one.
+    // the first reading, and after the last one unless `lastHolds` (a write
+    // to a register holds until the next one).
     struct Rows {
         std::size_t first = 1;
         std::size_t last = 0;
         [[nodiscard]] bool empty() const { return first > last; }
     };
-    [[nodiscard]] Rows rowsBetween(double fromMs, double toMs) const;
+    [[nodiscard]] Rows rowsBetween(double fromMs, double toMs, bool lastHolds = false) const;
 
 private:
     void addRow(std::size_t row, LineLevels levels);

@@ -3,9 +3,11 @@
 // The timing diagram driven as a user drives it: its lanes for the columns a
 // recording has, zooming, scrolling and "Alles" moving the visible stretch of
 // time as they should, the cursor reading the levels the samples hold, and a
-// running recording drawn once per display frame, by its new columns only.
+// running recording drawn once per display frame, by its new columns only;
+// the data register's writes as the byte and its lines above the readings.
 #include "forms/timing_diagram.h"
 #include "port/status_lines.h"
+#include "recording/write_log.h"
 #include "test_main.h"
 
 #include <QElapsedTimer>
@@ -88,6 +90,7 @@ private slots:
     void view_data();
     void view();
     void cursorReadsTheSamples();
+    void writtenLanesShowTheLastWrite();
     void runningRecordingDrawsPerFrame();
     void rowsOutsideTheViewDrawNothing();
 };
@@ -236,6 +239,30 @@ void TestTimingDiagram::cursorReadsTheSamples()
         for (int line = 0; line < int(port::kStatusLines.size()); ++line)
             expected << (levels.wasHigh(line) ? QStringLiteral("1") : QStringLiteral("0"));
         QCOMPARE(w.diagram.cursorLevels(), expected);
+    }
+}
+
+void TestTimingDiagram::writtenLanesShowTheLastWrite()
+{
+    Shown w(counting(2000));
+    recording::WriteLog writes;
+    // A write every 40 ms counting up from 0x30, as a run puts them out.
+    for (int step = 0; step < 50; ++step)
+        writes.add(std::int64_t(step) * 40'000 + 123, std::uint8_t(0x30 + step));
+    w.diagram.setWriteLog(writes);
+    const QStringList names = w.diagram.laneNames();
+    QCOMPARE(names.mid(0, 3), (QStringList{"Ausgabe-Byte", "Pin 2 D0 Ausgabe", "Pin 3 D1 Ausgabe"}));
+    QCOMPARE(names[8], QStringLiteral("Pin 9 D7 Ausgabe"));
+    QCOMPARE(names[9], QStringLiteral("Pin 15 ERROR"));
+    for (const int x : {kWidth - 480, kWidth - 250, kWidth - 3}) {
+        const double ms = w.timeAt(x);
+        // The last write at or before the cursor's time.
+        const int step = std::clamp(int(std::floor((ms * 1000 - 123) / 40'000)), 0, 49);
+        const int value = 0x30 + step;
+        const QStringList levels = w.diagram.cursorLevels();
+        QCOMPARE(levels[0], QStringLiteral("$%1").arg(value, 2, 16, QLatin1Char('0')).toUpper());
+        for (int bit = 0; bit < 8; ++bit)
+            QCOMPARE(levels[1 + bit], QString::number((value >> bit) & 1));
     }
 }
 
