@@ -185,21 +185,31 @@ void TimingDiagram::updateLanes()
                                Kind::Line, recording::lane::kControl + int(line)});
     if (m_columns.ackCount)
         m_lanes.push_back({kAckLane, Kind::Count});
-    updateGeometry();
+    measure();
 }
 
 // --- geometry ---
 
-int TimingDiagram::namesWidth() const
+void TimingDiagram::measure()
 {
     int widest = fontMetrics().horizontalAdvance(QStringLiteral("Pin 17 SELECT IN"));
     for (const Lane &lane : m_lanes)
         widest = std::max(widest, fontMetrics().horizontalAdvance(lane.name));
-    return widest + 10;
+    m_namesWidth = widest + 10;
+    m_lineHeight = fontMetrics().height() + 8;
+    updateGeometry();
 }
 
-int TimingDiagram::axisHeight() const { return fontMetrics().height() + 8; }
-int TimingDiagram::laneHeight() const { return fontMetrics().height() + 8; }
+void TimingDiagram::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        measure();
+}
+
+int TimingDiagram::namesWidth() const { return m_namesWidth; }
+int TimingDiagram::axisHeight() const { return m_lineHeight; }
+int TimingDiagram::laneHeight() const { return m_lineHeight; }
 int TimingDiagram::laneTop(int lane) const { return axisHeight() + lane * laneHeight(); }
 int TimingDiagram::plotWidth() const { return std::max(1, width() - namesWidth()); }
 double TimingDiagram::msAt(double x) const { return m_fromMs + (x - namesWidth()) * m_msPerPixel; }

@@ -59,6 +59,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Line: a recorded line; Count: the ACK count; Written: a data line as
@@ -75,6 +76,8 @@ private:
 
     void takeRows();
     void updateLanes();
+    // The names' width and the lanes' height, for the lanes and the font.
+    void measure();
     [[nodiscard]] double lastMs() const;
     [[nodiscard]] int namesWidth() const;
     [[nodiscard]] int laneTop(int lane) const;
@@ -104,6 +107,8 @@ private:
     std::optional<recording::LevelSummary> m_writeSummary;
     recording::Columns m_columns;
     std::vector<Lane> m_lanes;
+    int m_namesWidth = 0;
+    int m_lineHeight = 0;
     QTimer m_frame;
     Mode m_mode = Mode::All;
     double m_fromMs = 0;
