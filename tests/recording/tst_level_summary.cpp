@@ -69,33 +69,36 @@ void TestLevelSummary::levels_data()
     QTest::addColumn<double>("toMs");
     QTest::addColumn<bool>("high");
     QTest::addColumn<bool>("low");
+    QTest::addColumn<bool>("lastHolds"); // as a register's write holds until the next
 
     const Samples constant = every5ms(100'000, [](int) { return true; });
-    QTest::newRow("constant line, whole recording") << constant << 0.0 << 500'000.0 << true << false;
-    QTest::newRow("constant line, one pixel of 1 ms") << constant << 1234.0 << 1235.0 << true << false;
+    QTest::newRow("constant line, whole recording") << constant << 0.0 << 500'000.0 << true << false << false;
+    QTest::newRow("constant line, one pixel of 1 ms") << constant << 1234.0 << 1235.0 << true << false << false;
 
     const Samples toggling = every5ms(100'000, [](int row) { return row % 2 == 1; });
-    QTest::newRow("toggling line, zoomed out") << toggling << 0.0 << 499'995.0 << true << true;
-    QTest::newRow("toggling line, within one low reading") << toggling << 1000.0 << 1004.0 << false << true;
-    QTest::newRow("toggling line, within one high reading") << toggling << 1006.0 << 1009.0 << true << false;
-    QTest::newRow("toggling line, across an edge") << toggling << 1004.0 << 1006.0 << true << true;
+    QTest::newRow("toggling line, zoomed out") << toggling << 0.0 << 499'995.0 << true << true << false;
+    QTest::newRow("toggling line, within one low reading") << toggling << 1000.0 << 1004.0 << false << true << false;
+    QTest::newRow("toggling line, within one high reading") << toggling << 1006.0 << 1009.0 << true << false << false;
+    QTest::newRow("toggling line, across an edge") << toggling << 1004.0 << 1006.0 << true << true << false;
 
     // Row 517 sits inside a block of 16 rows and inside larger blocks.
     const Samples glitch = every5ms(100'000, [](int row) { return row == 517; });
-    QTest::newRow("glitch, zoomed out") << glitch << 0.0 << 500'000.0 << true << true;
-    QTest::newRow("glitch, its own reading") << glitch << 2585.0 << 2589.0 << true << false;
-    QTest::newRow("glitch, the stretch after it") << glitch << 2590.0 << 500'000.0 << false << true;
-    QTest::newRow("glitch, the stretch before it") << glitch << 0.0 << 2585.0 << false << true;
+    QTest::newRow("glitch, zoomed out") << glitch << 0.0 << 500'000.0 << true << true << false;
+    QTest::newRow("glitch, its own reading") << glitch << 2585.0 << 2589.0 << true << false << false;
+    QTest::newRow("glitch, the stretch after it") << glitch << 2590.0 << 500'000.0 << false << true << false;
+    QTest::newRow("glitch, the stretch before it") << glitch << 0.0 << 2585.0 << false << true << false;
 
     // Paused for about ten seconds: the last level holds through the gap.
     Samples paused = every5ms(100, [](int) { return false; });
     const Samples resumed = every5ms(100, [](int) { return true; }, 10'000);
     paused.insert(paused.end(), resumed.begin(), resumed.end());
-    QTest::newRow("pause, inside the gap") << paused << 600.0 << 9000.0 << false << true;
-    QTest::newRow("pause, up to the row after it") << paused << 9000.0 << 10'000.0 << false << true;
-    QTest::newRow("pause, across the row after it") << paused << 9999.0 << 10'001.0 << true << true;
-    QTest::newRow("pause, after the last reading") << paused << 10'496.0 << 11'000.0 << false << false;
-    QTest::newRow("pause, before the first reading") << paused << -100.0 << 0.0 << false << false;
+    QTest::newRow("pause, inside the gap") << paused << 600.0 << 9000.0 << false << true << false;
+    QTest::newRow("pause, up to the row after it") << paused << 9000.0 << 10'000.0 << false << true << false;
+    QTest::newRow("pause, across the row after it") << paused << 9999.0 << 10'001.0 << true << true << false;
+    QTest::newRow("pause, after the last reading") << paused << 10'496.0 << 11'000.0 << false << false << false;
+    QTest::newRow("pause, before the first reading") << paused << -100.0 << 0.0 << false << false << false;
+    QTest::newRow("after the last row, where it holds") << paused << 10'496.0 << 11'000.0 << true << false << true;
+    QTest::newRow("before the first row, where the last holds") << paused << -100.0 << 0.0 << false << false << true;
 }
 
 void TestLevelSummary::levels()
@@ -105,11 +108,12 @@ void TestLevelSummary::levels()
     QFETCH(double, toMs);
     QFETCH(bool, high);
     QFETCH(bool, low);
+    QFETCH(bool, lastHolds);
 
     const recording::SampleSpan source(samples);
     LevelSummary summary(source);
     summary.sync();
-    const LevelSummary::Rows rows = summary.rowsBetween(fromMs, toMs);
+    const LevelSummary::Rows rows = summary.rowsBetween(fromMs, toMs, lastHolds);
     const LineLevels levels = rows.empty() ? LineLevels{} : summary.levels(rows.first, rows.last);
     QCOMPARE(levels.wasHigh(recording::lane::kStatus + kError), high);
     QCOMPARE(levels.wasLow(recording::lane::kStatus + kError), low);
