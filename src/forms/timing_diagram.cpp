@@ -124,7 +124,17 @@ void TimingDiagram::setWriteLog(const recording::WriteLog &writes)
 
 void TimingDiagram::rowsArrived()
 {
-    if (m_frame.isActive() || !m_summary)
+    if (!m_summary)
+        return;
+    // An emptied recording is taken in at once: until then a paint would
+    // read rows that are gone.
+    if (m_source->size() < m_summary->rows() ||
+        (m_writeSummary && m_writeSource->size() < m_writeSummary->rows())) {
+        m_frame.stop();
+        takeRows();
+        return;
+    }
+    if (m_frame.isActive())
         return;
     const QScreen *display = screen();
     const double hz = display && display->refreshRate() > 1 ? display->refreshRate() : kFallbackRefreshHz;

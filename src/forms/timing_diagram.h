@@ -34,7 +34,8 @@ public:
     // The data register's writes during the recording, shown above the
     // readings as the byte written (hex) and its eight lines.
     void setWriteLog(const recording::WriteLog &writes);
-    // Rows were added or removed: taken in with the next display frame.
+    // Rows were added: taken in with the next display frame; removed
+    // (emptied): at once.
     void rowsArrived();
     // The whole recording in view; a running one stays so as it grows.
     void fitAll();

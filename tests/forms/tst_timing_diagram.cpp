@@ -93,6 +93,7 @@ private slots:
     void writtenLanesShowTheLastWrite();
     void runningRecordingDrawsPerFrame();
     void rowsOutsideTheViewDrawNothing();
+    void emptiedRecordingIsTakenAtOnce();
 };
 
 void TestTimingDiagram::lanes_data()
@@ -338,6 +339,34 @@ void TestTimingDiagram::rowsOutsideTheViewDrawNothing()
     QTest::qWait(100);
     QCOMPARE(paints.areas.size(), std::size_t(0));
     QCOMPARE(diagram.toMs(), to);
+}
+
+void TestTimingDiagram::emptiedRecordingIsTakenAtOnce()
+{
+    Samples samples = counting(10'000);
+    recording::SampleSpan source(samples);
+    recording::WriteLog writes;
+    writes.add(0, 1);
+    writes.add(5'000'000, 2);
+    forms::TimingDiagram diagram;
+    diagram.setSource(source);
+    diagram.setWriteLog(writes);
+    diagram.resize(kWidth, diagram.minimumSizeHint().height());
+    diagram.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&diagram));
+    QTest::mouseMove(&diagram, QPoint(kWidth - 100, 30));
+    QVERIFY(!diagram.cursorLevels().join(QString()).isEmpty());
+    // "Leeren": the rows and the writes gone, the panel says so once.
+    samples.clear();
+    source = recording::SampleSpan(samples);
+    writes.clear();
+    diagram.rowsArrived();
+    // Before any frame passes, the diagram shows an empty second and reads no row.
+    QCOMPARE(diagram.fromMs(), 0.0);
+    QCOMPARE(diagram.toMs(), 1000.0);
+    QCOMPARE(diagram.laneNames().size(), qsizetype(port::kStatusLines.size()));
+    QVERIFY(diagram.cursorLevels().join(QString()).isEmpty());
+    diagram.repaint();
 }
 
 VELKAN_TEST_MAIN(TestTimingDiagram)
