@@ -447,7 +447,7 @@ std::optional<std::size_t> TimingDiagram::rowAt(const recording::LevelSummary &s
     const std::size_t rows = summary.rows();
     if (rows == 0)
         return std::nullopt;
-    const std::size_t upTo = recording::rowsUpTo(summary.source(), rows, time);
+    const std::size_t upTo = summary.rowsUpTo(time);
     if (upTo == 0 || (!lastHolds && upTo == rows && double(summary.source().at(rows - 1).elapsedMs) < time))
         return std::nullopt;
     return upTo - 1;

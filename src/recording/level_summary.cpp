@@ -26,23 +26,6 @@ constexpr std::size_t kChunk = 4096;
     return all;
 }
 
-// The first row in [0, rows) for which `after` holds; `after` turns true once
-// and stays so, as times only grow.
-template <typename After>
-[[nodiscard]] std::size_t firstWhere(const SampleSource &source, std::size_t rows, After after)
-{
-    std::size_t low = 0;
-    std::size_t high = rows;
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (after(double(source.at(middle).elapsedMs)))
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low;
-}
-
 } // namespace
 
 LineLevels levelsOf(const Sample &sample)
@@ -68,14 +51,34 @@ LineLevels levelsOf(const Sample &sample)
     return {high, known & ~high};
 }
 
-std::size_t rowsBefore(const SampleSource &source, std::size_t rows, double ms)
+template <typename After>
+std::size_t LevelSummary::firstWhere(After after) const
 {
-    return firstWhere(source, rows, [ms](double elapsed) { return elapsed >= ms; });
+    // Rows from a block whose first row is after on are all after.
+    const auto block = std::partition_point(m_blockStarts.begin(), m_blockStarts.end(),
+                                            [&](std::int64_t start) { return !after(double(start)); });
+    const auto index = std::size_t(block - m_blockStarts.begin());
+    if (index == 0)
+        return 0;
+    const std::size_t from = (index - 1) * kFan + 1;
+    const std::size_t to = std::min(index * kFan, m_rows);
+    std::array<Sample, kFan> rows{};
+    const auto span = std::span(rows).first(to - from);
+    m_source.read(from, span);
+    for (std::size_t i = 0; i < span.size(); ++i)
+        if (after(double(span[i].elapsedMs)))
+            return from + i;
+    return to;
 }
 
-std::size_t rowsUpTo(const SampleSource &source, std::size_t rows, double ms)
+std::size_t LevelSummary::rowsBefore(double ms) const
 {
-    return firstWhere(source, rows, [ms](double elapsed) { return elapsed > ms; });
+    return firstWhere([ms](double elapsed) { return elapsed >= ms; });
+}
+
+std::size_t LevelSummary::rowsUpTo(double ms) const
+{
+    return firstWhere([ms](double elapsed) { return elapsed > ms; });
 }
 
 void LevelSummary::sync()
@@ -83,14 +86,18 @@ void LevelSummary::sync()
     const std::size_t rows = m_source.size();
     if (rows < m_rows) {
         m_levels.clear();
+        m_blockStarts.clear();
         m_rows = 0;
     }
     std::array<Sample, kChunk> chunk{};
     while (m_rows < rows) {
         const std::size_t count = std::min(kChunk, rows - m_rows);
         m_source.read(m_rows, std::span(chunk).first(count));
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < count; ++i) {
+            if ((m_rows + i) % kFan == 0)
+                m_blockStarts.push_back(chunk[i].elapsedMs);
             addRow(m_rows + i, levelsOf(chunk[i]));
+        }
         m_rows += count;
     }
 }
@@ -167,10 +174,10 @@ LevelSummary::Rows LevelSummary::rowsBetween(double fromMs, double toMs, bool la
 {
     if (m_rows == 0)
         return {};
-    const std::size_t before = rowsBefore(m_source, m_rows, toMs);
+    const std::size_t before = rowsBefore(toMs);
     if (before == 0)
         return {};
-    const std::size_t upTo = rowsUpTo(m_source, m_rows, fromMs);
+    const std::size_t upTo = rowsUpTo(fromMs);
     // After the last reading nothing is known.
     if (!lastHolds && upTo == m_rows && double(m_source.at(m_rows - 1).elapsedMs) < fromMs)
         return {};

@@ -4,7 +4,8 @@
 // high and whether it was low within blocks of rows, at several sizes (16
 // rows, 256, 4096, …). A pixel column over any stretch of time costs a few
 // lookups per size and at most 30 rows read, never a walk over all its rows,
-// so that a recording of millions of rows draws as fast as a short one.
+// so that a recording of millions of rows draws as fast as a short one; a
+// time's row is found by the blocks' first times.
 #pragma once
 
 #include "recording/sample_source.h"
@@ -45,12 +46,6 @@ struct LineLevels {
 // The levels of one sample's lines.
 [[nodiscard]] LineLevels levelsOf(const Sample &sample);
 
-// The rows from `first` on, within `rows` rows of `source`, whose time is before
-// `ms` (elapsedMs never decreases, so a binary search finds them).
-[[nodiscard]] std::size_t rowsBefore(const SampleSource &source, std::size_t rows, double ms);
-// The same for a time at or before `ms`.
-[[nodiscard]] std::size_t rowsUpTo(const SampleSource &source, std::size_t rows, double ms);
-
 class LevelSummary {
 public:
     explicit LevelSummary(const SampleSource &source) : m_source(source) {}
@@ -61,6 +56,13 @@ public:
     // The rows taken in so far: the summary shows the recording as it stood then.
     [[nodiscard]] std::size_t rows() const { return m_rows; }
     [[nodiscard]] const SampleSource &source() const { return m_source; }
+
+    // The number of rows whose time is before `ms`, and at or before it.
+    // elapsedMs never decreases: a binary search over the first time of
+    // each block of 16 rows, kept here, then one read of at most 16 rows, so
+    // that a recording on disk is read once per lookup.
+    [[nodiscard]] std::size_t rowsBefore(double ms) const;
+    [[nodiscard]] std::size_t rowsUpTo(double ms) const;
 
     // The levels of rows first … last (both below rows()).
     [[nodiscard]] LineLevels levels(std::size_t first, std::size_t last) const;
@@ -79,12 +81,17 @@ public:
 
 private:
     void addRow(std::size_t row, LineLevels levels);
+    // The first row for which `after(elapsedMs)` holds, or rows().
+    template <typename After>
+    [[nodiscard]] std::size_t firstWhere(After after) const;
 
     const SampleSource &m_source;
     std::size_t m_rows = 0;
     // m_levels[k][i]: rows i * 16^(k+1) up to the next block; the last block
     // of each size takes the rows added until it is full.
     std::vector<std::vector<LineLevels>> m_levels;
+    // The time of rows 0, 16, 32, …
+    std::vector<std::int64_t> m_blockStarts;
 };
 
 } // namespace recording

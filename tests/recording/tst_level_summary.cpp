@@ -57,6 +57,7 @@ private slots:
     void levels_data();
     void levels();
     void everyStretchAgreesWithTheRows();
+    void timesFindTheirRows();
     void linesWithoutValueShowNeitherLevel();
     void rowsTakenInAsTheyArrive();
     void emptiedSourceIsSummarisedAfresh();
@@ -143,6 +144,31 @@ void TestLevelSummary::everyStretchAgreesWithTheRows()
         if (i % 2) // short stretches too, within a block or across one edge
             last = std::min(samples.size() - 1, first + random.bounded(40));
         QCOMPARE(summary.levels(first, last), walked(samples, {first, last}));
+    }
+}
+
+void TestLevelSummary::timesFindTheirRows()
+{
+    // Times with repeats (several readings in one ms) and gaps, as a binary
+    // search over every row would find them.
+    QRandomGenerator random(3);
+    Samples samples;
+    std::int64_t t = 7;
+    for (int row = 0; row < 5000; ++row) {
+        t += random.bounded(4) == 0 ? 0 : random.bounded(1, 30);
+        samples.push_back({t, 0, 0x7F});
+    }
+    const recording::SampleSpan source(samples);
+    LevelSummary summary(source);
+    summary.sync();
+    const auto time = [](double ms, const Sample &s) { return ms < double(s.elapsedMs); };
+    const auto before = [](const Sample &s, double ms) { return double(s.elapsedMs) < ms; };
+    for (int i = 0; i < 3000; ++i) {
+        const double ms = random.bounded(-20, int(t) + 20) + (i % 3 ? 0.0 : 0.5);
+        QCOMPARE(summary.rowsBefore(ms),
+                 std::size_t(std::lower_bound(samples.begin(), samples.end(), ms, before) - samples.begin()));
+        QCOMPARE(summary.rowsUpTo(ms),
+                 std::size_t(std::upper_bound(samples.begin(), samples.end(), ms, time) - samples.begin()));
     }
 }
 
