@@ -287,7 +287,8 @@ void TimingDiagram::takeRows()
     if (!m_summary)
         return;
     const std::size_t rowsBefore = m_summary->rows();
-    const double lastBefore = lastMs();
+    // The last time shown so far, unless those rows are gone (emptied).
+    const double lastBefore = m_source->size() >= rowsBefore ? lastMs() : 0;
     m_summary->sync();
     const std::size_t rows = m_summary->rows();
     const bool wroteBefore = m_writeSummary && m_writeSummary->rows() > 0;

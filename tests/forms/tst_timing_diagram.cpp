@@ -7,6 +7,7 @@
 // the data register's writes as the byte and its lines above the readings.
 #include "forms/timing_diagram.h"
 #include "port/status_lines.h"
+#include "recording/recorder.h"
 #include "recording/write_log.h"
 #include "test_main.h"
 
@@ -343,13 +344,17 @@ void TestTimingDiagram::rowsOutsideTheViewDrawNothing()
 
 void TestTimingDiagram::emptiedRecordingIsTakenAtOnce()
 {
-    Samples samples = counting(10'000);
-    recording::SampleSpan source(samples);
+    // The recorder itself, whose emptying gives its memory back.
+    recording::Recorder recorder;
+    const auto begin = recording::Recorder::Clock::now();
+    recorder.start(begin);
+    for (int i = 0; i < 2000; ++i)
+        recorder.add(std::uint8_t(i), begin + std::chrono::milliseconds(5 * i), 0);
     recording::WriteLog writes;
     writes.add(0, 1);
     writes.add(5'000'000, 2);
     forms::TimingDiagram diagram;
-    diagram.setSource(source);
+    diagram.setSource(recorder);
     diagram.setWriteLog(writes);
     diagram.resize(kWidth, diagram.minimumSizeHint().height());
     diagram.show();
@@ -357,8 +362,7 @@ void TestTimingDiagram::emptiedRecordingIsTakenAtOnce()
     QTest::mouseMove(&diagram, QPoint(kWidth - 100, 30));
     QVERIFY(!diagram.cursorLevels().join(QString()).isEmpty());
     // "Leeren": the rows and the writes gone, the panel says so once.
-    samples.clear();
-    source = recording::SampleSpan(samples);
+    recorder.clear();
     writes.clear();
     diagram.rowsArrived();
     // Before any frame passes, the diagram shows an empty second and reads no row.
