@@ -6,13 +6,16 @@
 // the time to save a million samples as .xlsx and as .csv; the journal: CPU
 // per sample with and without it, rounds side by side in one run, memory
 // after 17 million samples on a simulated clock, the time to reopen such a
-// journal and to take it over.
+// journal and to take it over; the timing diagram's CPU per frame while it
+// follows, and its drawing of 17 million rows.
 //   bench_recording [--samples=N] [--journal-rows=N]
 //     (default 2000 samples per case, 10 s at 5 ms; 17 000 000 journal rows)
 //   bench_recording --against=PROGRAM [--samples=N]
 //     only the shown window, this build's beside another build's
 //     bench_recording, both at once in three rounds, CPU per sample side by side
+//   bench_recording --diagram [--samples=N]   the timing diagram's figures only
 #include "child_runs.h"
+#include "diagram_figures.h"
 #include "forms/shell.h"
 #include "port/port.h"
 #include "port/status_lines.h"
@@ -241,6 +244,7 @@ int main(int argc, char **argv)
     std::size_t journalRows = 17'000'000;
     QString childCase;
     QString against;
+    bool diagramOnly = false;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument.startsWith(QStringLiteral("--samples=")))
@@ -251,6 +255,15 @@ int main(int argc, char **argv)
             journalRows = argument.mid(15).toULongLong();
         else if (argument.startsWith(QStringLiteral("--against=")))
             against = argument.mid(10);
+        else if (argument == u"--diagram")
+            diagramOnly = true;
+    }
+    if (childCase == u"diagram" || childCase == u"table")
+        return diagram_figures::followCase(argc, argv, childCase == u"diagram", samples);
+    if (childCase == u"drawing") {
+        toolkit::Application application(argc, argv);
+        diagram_figures::print(QString::fromLocal8Bit(argv[0]), samples);
+        return 0;
     }
     if (!childCase.isEmpty())
         return sampleCase(argc, argv, childCase == u"shown", samples);
@@ -263,6 +276,16 @@ int main(int argc, char **argv)
     const QString self = QString::fromLocal8Bit(argv[0]);
     if (!against.isEmpty())
         return compareShown(self, against, samples);
+    // The diagram's figures in a child of their own, which has the widgets.
+    const auto diagramFigures = [&] {
+        QProcess figures;
+        figures.setProcessChannelMode(QProcess::ForwardedChannels);
+        figures.start(self, {QStringLiteral("--case=drawing"), QStringLiteral("--samples=%1").arg(samples)});
+        figures.waitForFinished(-1);
+        return figures.exitStatus() == QProcess::NormalExit ? figures.exitCode() : 1;
+    };
+    if (diagramOnly)
+        return diagramFigures();
     std::printf("Sampling at 5 ms, %d samples per case, both cases at once:\n", samples);
     const QStringList cases{QStringLiteral("shown"), QStringLiteral("hidden")};
     const auto results = runChildren(self,
@@ -312,5 +335,5 @@ int main(int argc, char **argv)
                     double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore,
                     double(QFileInfo(path).size()) / 1048576.0);
     }
-    return 0;
+    return diagramFigures();
 }

@@ -74,6 +74,13 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
     // A recording that brings a column (the data lines read in) resets the model.
     connect(&m_model, &QAbstractItemModel::modelReset, this, &RecordingPanel::sizeColumns);
 
+    ui.Diagramm->setSource(m_recorder);
+    ui.Diagramm->setWriteLog(m_writes);
+    ui.Label_Tasten->setToolTip(
+        QStringLiteral("Mausrad oder + und −: vergrößern und verkleinern um die Maus; Ziehen oder ← und →: "
+                       "verschieben; Pos1 und Ende: Anfang und Ende der Aufzeichnung"));
+    connect(ui.Btn_Alles, &QPushButton::clicked, ui.Diagramm, &TimingDiagram::fitAll);
+
     m_timer.setObjectName(QStringLiteral("Timer_Abtastung"));
     m_timer.onTimer.connect(this, &RecordingPanel::SamplingTimer);
     m_timer.setInterval(kDefaultInterval);
@@ -340,6 +347,8 @@ void RecordingPanel::showState()
     ui.Btn_Leeren->setEnabled(!m_recorder.empty());
     ui.Btn_Speichern->setEnabled(!m_recorder.empty());
 
+    // The diagram takes the new rows in with the display's next frame.
+    ui.Diagramm->rowsArrived();
     const auto now = recording::Recorder::Clock::now();
     const auto rows = m_recorder.size();
     const bool emptied = rows < static_cast<std::size_t>(m_model.rowCount());

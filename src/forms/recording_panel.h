@@ -2,9 +2,10 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The insides of the input window: the drawing of the port's socket with all
 // its lines (the control lines switched from there), the status byte in three
-// notations, the sampling interval, and the recording with its table, the
-// data register's writes while it runs, and its save to a spreadsheet file
-// (.xlsx or .csv) or a signal dump for logic-analyzer programs (.vcd).
+// notations, the sampling interval, and the recording with its table or its
+// timing diagram, the data register's writes while it runs, and its save to a
+// spreadsheet file (.xlsx or .csv) or a signal dump for logic-analyzer
+// programs (.vcd).
 //
 // The status register is read at the chosen interval while the panel is shown
 // or a recording runs; a recording goes on while the window is hidden, and the
@@ -15,6 +16,7 @@
 // display lost, the window killed).
 #pragma once
 
+#include "forms/timing_diagram.h"
 #include "recording/ack_counter.h"
 #include "recording/recorder.h"
 #include "recording/sample_model.h"

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 The Velkan developers
+# End-to-end: a run seen as a timing diagram. On a real X server with a window
+# manager and the simulated loopback plug, "Rauf " is started and sped up to
+# 40 ms, "Einlesen" records two seconds at 5 ms, and the tab "Diagramm" shows
+# the recording with the mouse over it. Data pins 2 to 6 are wired to status
+# pins 15, 13, 12, 10, 11, so the lane of pin 15 (bit 0) changes every 40 ms,
+# pin 13 every 80 ms: the screenshot must show the lanes' traces with those
+# edges, and "Alles" must bring the whole recording back after zooming in.
+# Usage: e2e_diagram.sh BUILD_DIR (the screenshot is saved as
+# BUILD_DIR/velkan-e2e-diagram.png).
+set -euo pipefail
+
+# shellcheck source-path=SCRIPTDIR source=x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+
+build=$(cd "${1:?usage: e2e_diagram.sh BUILD_DIR}" && pwd)
+screenshot=$build/velkan-e2e-diagram.png
+session_prepare e2e_diagram "$build/src/velkan" xwininfo import compare convert
+VELKAN_E2E_PORT=loopback
+fail_details() { import -window root "$build/velkan-e2e-diagram-fail.png" 2>/dev/null || true; }
+
+writes() { awk '$2 == "PortOut" && $3 == 888 { print $4 }' "$trace" 2>/dev/null; }
+write_count() { writes | wc -l; }
+
+start_x_session
+start_program XDG_DATA_HOME="$work/data"
+wait_for_window
+activate_window
+height=$(xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
+menu_bar=$((height - 331))
+((menu_bar >= 0 && menu_bar < 60)) || fail "window height $height: no menu bar above 331 pixels"
+click() { xdotool mousemove --window "$window" "$1" $((menu_bar + $2)) click 1; }
+
+# "Rauf ", then the speed bar's End: 40 ms.
+click $((64 + 16)) $((48 + 22))
+wait_until 10 "\"Rauf \" to put out 2" eval '(($(write_count) >= 3))'
+click $((64 + 130)) $((144 + 8))
+xdotool key --clearmodifiers End
+
+# Velkan > Einlesen.
+xdotool mousemove --window "$window" 20 $((menu_bar / 2)) click 1
+sleep 0.3
+xdotool key --clearmodifiers Down Return
+input_window() {
+    running
+    input=$(xdotool search --onlyvisible --name '^Velkan Einlesen$' 2>/dev/null | head -n 1)
+    [[ -n $input ]]
+}
+wait_until 10 "the window \"Velkan Einlesen\"" input_window
+window=$input
+activate_window "the input window to be active"
+xdotool windowsize --sync "$window" 640 560
+sleep 0.5
+
+# A&btastung: from 100 ms four entries up to 5 ms; Dia&gramm; &Aufzeichnen,
+# two seconds, An&halten.
+xdotool key --clearmodifiers alt+b Up Up Up Up
+sleep 0.2
+xdotool key --clearmodifiers alt+g
+xdotool key --clearmodifiers alt+a
+sleep 2
+xdotool key --clearmodifiers alt+h
+
+# "Rauf " ends after 254 steps, about 10 s, with its information box, which
+# takes the keyboard: wait for it and close it with Return.
+run_box_open() {
+    running
+    box=$(xdotool search --onlyvisible --name '^Fehler 8\)$' 2>/dev/null | head -n 1)
+    [[ -n $box ]]
+}
+wait_until 40 "the end of \"Rauf \"" run_box_open
+xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers Return
+wait_until 10 "the information box to close" eval '! run_box_open'
+activate_window "the input window to be active"
+
+# The window's part of the screen (an image of the window alone can miss
+# what it has drawn since it was resized), and the diagram's traces (dark
+# blue, #0000A0) in it.
+geometry=$(xwininfo -id "$window")
+width=$(awk '/^  Width:/ { print $2 }' <<<"$geometry")
+height=$(awk '/^  Height:/ { print $2 }' <<<"$geometry")
+left=$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$geometry")
+top=$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$geometry")
+shot() { running; import -window root -crop "${width}x${height}+${left}+${top}" +repage "$1"; }
+# shot_when_painted FILE: once two images in a row are the same.
+shot_when_painted() {
+    shot "$work/a.png"
+    painted() { shot "$work/b.png"; [[ $(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true) =~ ^0( |$) ]] || { mv "$work/b.png" "$work/a.png"; return 1; }; }
+    wait_until 20 "the window to finish painting" painted
+    cp "$work/a.png" "$1"
+}
+trace_columns() {
+    # Per lane row band: the columns where the trace colour stands; printed as
+    # "ROW COUNT" for every image row holding it.
+    convert "$1" -fill white +opaque '#0000A0' -fill black -opaque '#0000A0' txt:- |
+        awk -F'[,: ]+' '/#000000/ { count[$2]++ } END { for (y in count) print y, count[y] }' | sort -n
+}
+# The mouse over the middle of the diagram: the cursor line and its labels.
+xdotool mousemove --window "$window" $((width / 2 + 60)) 300
+shot_when_painted "$screenshot"
+echo "e2e_diagram: screenshot $screenshot"
+rows=$(trace_columns "$screenshot")
+[[ -n $rows ]] || fail "no trace in the diagram"
+# Pin 15 changes every 40 ms: over 2 s about 50 edges, each a vertical stroke
+# whose pixels stand in the rows between its high and its low level. The rows
+# with the most trace pixels are the high and low levels of the lanes.
+lanes_drawn=$(awk '$2 >= 100' <<<"$rows" | wc -l)
+((lanes_drawn >= 6)) || fail "only $lanes_drawn rows with long traces: $(paste -sd ' ' <<<"$rows")"
+edge_rows=$(awk '$2 >= 20 && $2 < 100' <<<"$rows" | wc -l)
+((edge_rows >= 5)) || fail "no rows crossed by many edges: $(paste -sd ' ' <<<"$rows")"
+
+# Zoomed in with + (around the mouse), then "Alles": the same picture as before.
+xdotool key --clearmodifiers plus plus plus plus plus plus
+shot_when_painted "$work/zoomed.png"
+same=$(compare -metric AE "$screenshot" "$work/zoomed.png" null: 2>&1) || true
+[[ ! $same =~ ^0( |$) ]] || fail "+ changed nothing in the diagram"
+xdotool key --clearmodifiers alt+e
+xdotool mousemove --window "$window" $((width / 2 + 60)) 300
+shot_when_painted "$work/all.png"
+# The lanes only: the button "Alles" has the focus now.
+lanes() { convert "$1" -crop "${width}x280+0+$((height - 330))" +repage "$2"; }
+lanes "$screenshot" "$work/lanes-before.png"
+lanes "$work/all.png" "$work/lanes-all.png"
+same=$(compare -metric AE "$work/lanes-before.png" "$work/lanes-all.png" null: 2>&1) || true
+[[ $same =~ ^0( |$) ]] || fail "\"Alles\" did not bring back the whole recording ($same pixels differ)"
+
+# Alt+F4 asks about the unsaved recording (the box's focus goes from "Ja" to
+# "Nein" with Tab): "Nein" gives it up, and the tool ends with 0 on the port.
+activate_window "the input window to be active"
+xdotool key --clearmodifiers alt+F4
+question_open() { running; (($(xdotool search --onlyvisible --name '^Velkan Einlesen$' 2>/dev/null | wc -l) >= 2)); }
+wait_until 10 "the question about the unsaved recording" question_open
+sleep 0.5
+xdotool key --clearmodifiers Tab space
+wait_for_exit "after Alt+F4"
+[[ $(writes | tail -n 1) == 0 ]] || fail "the last value put out is $(writes | tail -n 1), not 0"
+echo "e2e_diagram: PASS"
