@@ -208,9 +208,9 @@ int main(int argc, char **argv)
         timer.start();
         const double cpuBefore = cpuSeconds();
         if (QLatin1String(suffix) == u"xlsx")
-            recording::saveXlsx(path, million);
+            recording::saveXlsx(path, recording::SampleSpan(million));
         else
-            recording::saveCsv(path, million);
+            recording::saveCsv(path, recording::SampleSpan(million));
         std::printf("Saving 1 000 000 samples as .%-4s %6.2f s (CPU %.2f s), %.1f MiB\n", suffix,
                     double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore,
                     double(QFileInfo(path).size()) / 1048576.0);

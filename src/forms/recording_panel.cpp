@@ -337,6 +337,7 @@ void RecordingPanel::Btn_LeerenClick()
                      false) != toolkit::Answer::Yes)
         return;
     m_recorder.clear();
+    m_csvSaves.clear();
     showState();
 }
 
@@ -361,19 +362,20 @@ bool RecordingPanel::save()
     const QString path = SaveDialog::ask(this);
     if (path.isEmpty())
         return false;
-    // The samples as they stand once the file is chosen; later ones stay unsaved.
-    const std::vector<recording::Sample> samples = m_recorder.samples();
+    // The samples as they stand once the file is chosen; later ones stay
+    // unsaved. The writers read them from the recorder as they go.
+    const std::size_t count = m_recorder.size();
     try {
         if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-            recording::saveCsv(path, samples);
+            recording::saveCsv(path, m_recorder, recording::CsvTarget::AppendOrCreate, &m_csvSaves);
         else
-            recording::saveXlsx(path, samples);
+            recording::saveXlsx(path, m_recorder);
     } catch (const recording::SaveError &error) {
         toolkit::showError(toolkit::Application::title(),
                            error.message() + QStringLiteral("\rDie Aufzeichnung bleibt im Fenster."));
         return false;
     }
-    m_recorder.markSaved(samples.size());
+    m_recorder.markSaved(count);
     return true;
 }
 
@@ -399,7 +401,7 @@ void RecordingPanel::saveWithoutUser()
     if (!m_recorder.unsaved())
         return;
     try {
-        const QString path = recording::saveEmergency(m_recorder.samples(), QDateTime::currentDateTime());
+        const QString path = recording::saveEmergency(m_recorder, QDateTime::currentDateTime());
         m_recorder.markSaved(m_recorder.size());
         std::fprintf(stderr, "velkan: Aufzeichnung gespeichert in %s\n", QFile::encodeName(path).constData());
     } catch (const recording::SaveError &error) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "recording/ack_counter.h"
+#include "recording/csv_writer.h"
 #include "recording/recorder.h"
 #include "recording/sample_model.h"
 #include "toolkit/timer.h"
@@ -85,6 +86,9 @@ private:
     Ui::RecordingPanel ui;
     recording::Recorder m_recorder;
     recording::SampleModel m_model{m_recorder};
+    // Where the recording went as .csv, so that saving it there again adds
+    // only the rows since.
+    recording::CsvSaves m_csvSaves;
     toolkit::Timer m_timer{this};
     int m_lastStatus = -1;
     std::uint8_t m_control = 0;

@@ -97,6 +97,7 @@ private slots:
     void tableCarriesTheLines();
     void save_data();
     void save();
+    void savedTwiceToOneCsv();
     void failedSaveKeepsRecording();
 
     void closingQuestion_data();
@@ -617,6 +618,49 @@ void TestInputWindow::save()
     w.form2.close();
     QVERIFY(w.boxes.boxes().isEmpty());
     QVERIFY(w.form1.isHidden());
+}
+
+void TestInputWindow::savedTwiceToOneCsv()
+{
+    // Record, save to a.csv, record on, save to a.csv: each row once, numbered
+    // on; emptied, the next recording's rows go there all, numbered from 1.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.csv"));
+    InputWindow w;
+    const auto saveToIt = [&w, &path] {
+        FileDialogDriver dialogs; // one for each dialog
+        dialogs.setName(path);
+        QTest::mouseClick(w.button("Btn_Speichern"), Qt::LeftButton);
+        return dialogs.dialogsSeen() == 1;
+    };
+    const auto numbers = [&path] {
+        QStringList found;
+        for (const QByteArray &line : readAll(path).split('\n').mid(1))
+            if (!line.isEmpty())
+                found << QString::fromLatin1(line.left(line.indexOf(';')));
+        return found.join(u' ');
+    };
+    const auto upTo = [](int last) {
+        QStringList found;
+        for (int n = 1; n <= last; ++n)
+            found << QString::number(n);
+        return found.join(u' ');
+    };
+    record(w, 3);
+    QVERIFY(saveToIt());
+    const int first = w.rows();
+    QCOMPARE(numbers(), upTo(first));
+    record(w, first + 3);
+    QVERIFY(saveToIt());
+    const int second = w.rows();
+    QCOMPARE(numbers(), upTo(second));
+    QCOMPARE(w.cell(second - 1, 1), QString::fromLatin1(readAll(path).split('\n').at(second).split(';').at(1)));
+
+    QTest::mouseClick(w.button("Btn_Leeren"), Qt::LeftButton);
+    record(w, 2);
+    QVERIFY(saveToIt());
+    QCOMPARE(numbers(), upTo(second) + u' ' + upTo(w.rows()));
+    QVERIFY(w.boxes.boxes().isEmpty());
 }
 
 void TestInputWindow::failedSaveKeepsRecording()
