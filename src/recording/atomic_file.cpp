@@ -82,7 +82,20 @@ namespace {
     return {};
 }
 
+AtomicFile::SyncFunction &folderSync()
+{
+    static AtomicFile::SyncFunction sync = ::fsync;
+    return sync;
+}
+
 } // namespace
+
+AtomicFile::SyncFunction AtomicFile::setFolderSync(SyncFunction sync)
+{
+    const SyncFunction previous = folderSync();
+    folderSync() = sync ? sync : ::fsync;
+    return previous;
+}
 
 AtomicFile::AtomicFile(const QString &target) : m_shown(target)
 {
@@ -179,6 +192,7 @@ bool AtomicFile::commit(Existing existingTarget)
     if (existingTarget == Existing::Keep) {
         if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
             m_committed = true;
+            syncFolder();
             return true;
         }
         if (errno == EEXIST)
@@ -192,7 +206,26 @@ bool AtomicFile::commit(Existing existingTarget)
     if (::rename(temporary.constData(), target.constData()) != 0)
         fail(errno);
     m_committed = true;
+    syncFolder();
     return true;
+}
+
+void AtomicFile::syncFolder() const
+{
+    // The rename is an entry of the folder: until the folder is on the disk, a
+    // power cut may bring back the old file or none.
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        if (folderSync()(fd) != 0)
+            error = errno;
+        ::close(fd);
+    }
+    if (error != 0)
+        throw SaveError(message(QStringLiteral("die Datei ist geschrieben, aber ihr Ordner ließ sich nicht "
+                                               "auf den Datenträger bringen: %1")
+                                    .arg(describeError(error))));
 }
 
 QString AtomicFile::message(const QString &cause) const

@@ -236,9 +236,19 @@ CsvSave saveCsv(const QString &path, const SampleSource &samples, CsvTarget targ
     file.write(out);
     if (target == CsvTarget::NewOnly)
         return file.commit(AtomicFile::Existing::Keep) ? result : CsvSave::Exists;
-    file.commit();
-    if (saves)
-        (*saves)[QFileInfo(path).canonicalFilePath()] = samples.size();
+    const auto remember = [&] {
+        if (saves)
+            (*saves)[QFileInfo(path).canonicalFilePath()] = samples.size();
+    };
+    try {
+        file.commit();
+    } catch (const SaveError &) {
+        // In place but its folder not synced: the rows are in the file all the same.
+        if (file.committed())
+            remember();
+        throw;
+    }
+    remember();
     return result;
 }
 

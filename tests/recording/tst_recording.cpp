@@ -199,6 +199,8 @@ private slots:
     void xlsxLibraryOpenedBySave();
     void xlsxLibraryUnusable_data();
     void xlsxLibraryUnusable();
+    void folderSyncedAfterRename_data();
+    void folderSyncedAfterRename();
     void failedSaveLeavesTarget_data();
     void failedSaveLeavesTarget();
     void failedSavesUnderFewDescriptors();
@@ -706,6 +708,69 @@ void TestRecording::xlsxLibraryUnusable()
     const recording::XlsxLibrary library = recording::XlsxLibrary::load(file.constData());
     QVERIFY(!library.loaded());
     QVERIFY2(library.error.startsWith(error), qPrintable(library.error));
+}
+
+// The folders synced while a FolderSyncs lives, failing with `error` unless 0.
+struct FolderSyncs {
+    explicit FolderSyncs(int error)
+    {
+        s_error = error;
+        s_synced.clear();
+        m_previous = recording::AtomicFile::setFolderSync(&sync);
+    }
+    FolderSyncs(const FolderSyncs &) = delete;
+    FolderSyncs &operator=(const FolderSyncs &) = delete;
+    ~FolderSyncs() { recording::AtomicFile::setFolderSync(m_previous); }
+    [[nodiscard]] const QStringList &synced() const { return s_synced; }
+
+private:
+    static int sync(int descriptor)
+    {
+        s_synced << QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(descriptor)).symLinkTarget();
+        if (s_error == 0)
+            return ::fsync(descriptor);
+        errno = s_error;
+        return -1;
+    }
+    static inline int s_error = 0;
+    static inline QStringList s_synced;
+    recording::AtomicFile::SyncFunction m_previous = nullptr;
+};
+
+void TestRecording::folderSyncedAfterRename_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("error"); // of the folder's sync
+    for (const char *name : {"neu.csv", "neu.xlsx", "link.csv"}) {
+        QTest::addRow("%s", name) << name << 0;
+        QTest::addRow("%s, the folder's sync fails", name) << name << EIO;
+    }
+}
+
+void TestRecording::folderSyncedAfterRename()
+{
+    QFETCH(QString, name);
+    QFETCH(int, error);
+
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere; // where the link points
+    QString target = dir.filePath(name);
+    if (name.startsWith(u"link")) {
+        target = elsewhere.filePath(QStringLiteral("ziel.csv"));
+        QVERIFY(QFile::link(target, dir.filePath(name)));
+    }
+    const FolderSyncs syncs(error);
+    const QString message = save(dir.filePath(name), kSamples);
+    // The folder that holds the renamed file, not the link's.
+    QCOMPARE(syncs.synced(), QStringList{QFileInfo(target).absolutePath()});
+    QVERIFY(QFileInfo::exists(target));
+    if (error == 0) {
+        QCOMPARE(message, QString());
+        return;
+    }
+    QVERIFY2(message.contains(QStringLiteral("ihr Ordner ließ sich nicht auf den Datenträger bringen")) &&
+                 message.contains(QStringLiteral("EIO")),
+             qPrintable(message));
 }
 
 void TestRecording::failedSaveLeavesTarget_data()
