@@ -359,7 +359,7 @@ void RecordingPanel::Btn_SpeichernClick() { (void)save(); }
 
 bool RecordingPanel::save()
 {
-    const QString path = SaveDialog::ask(this);
+    const QString path = SaveDialog::ask(this, m_recorder.size());
     if (path.isEmpty())
         return false;
     // The samples as they stand once the file is chosen; later ones stay
