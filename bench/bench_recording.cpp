@@ -3,7 +3,9 @@
 // The input window's recording: sampling at 5 ms with the window shown and
 // hidden (each in a child process, both at once), the sample period's mean and
 // 99th percentile and the CPU time per sample; the memory of 100 000 samples;
-// the time to save a million samples as .xlsx and as .csv.
+// the time to save a million samples as .xlsx and as .csv; the memory of the
+// table of a day at 5 ms (17 280 000 rows, made as they are read) and the time
+// of a jump in it, and the time to save that day as .csv from its source.
 //   bench_recording [--samples=N]   (default 2000 per case, 10 s at 5 ms)
 //   bench_recording --against=PROGRAM [--samples=N]
 //     only the shown window, this build's beside another build's
@@ -15,6 +17,7 @@
 #include "process_figures.h"
 #include "recording/csv_writer.h"
 #include "recording/recorder.h"
+#include "recording/sample_model.h"
 #include "recording/xlsx_writer.h"
 #include "toolkit/application.h"
 #include "toolkit/paint/picture_style.h"
@@ -23,6 +26,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,6 +95,63 @@ int sampleCase(int argc, char **argv, bool shown, int samples)
     std::sort(periods.begin(), periods.end());
     const double p99 = periods[std::min(periods.size() - 1, std::size_t(double(periods.size()) * 0.99))];
     std::printf("%.3f %.3f %.1f\n", mean, p99, cpu / samples * 1e6);
+    return 0;
+}
+
+constexpr std::size_t kDayAt5Ms = 17'280'000;
+
+// A day at 5 ms whose rows are made as they are read: a recording that costs
+// no memory of its own, so what a reader of it holds shows alone.
+class DaySource final : public recording::SampleSource {
+public:
+    [[nodiscard]] std::size_t size() const override { return kDayAt5Ms; }
+    void read(std::size_t first, std::span<recording::Sample> out) const override
+    {
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const std::size_t row = first + i;
+            out[i] = {std::int64_t(row * 5), std::int32_t((36'000'000 + row * 5) % 86'400'000),
+                      std::uint8_t(row % 2 ? 127 : 135), -1, 12,
+                      recording::kCarriesControl | recording::kCarriesAck, std::uint32_t(row / 2)};
+        }
+    }
+    [[nodiscard]] recording::Columns columns() const override { return {false, true, true}; }
+};
+
+// Child: the day's table in a view as the input window sets it up; prints
+// "MODEL_KB VIEW_KB JUMPS_KB MS_PER_JUMP": the resident set the model and the
+// view add, what 1000 jumps all over the day add, and the time of a jump
+// with its painting.
+int tableCase(int argc, char **argv)
+{
+    toolkit::Application application(argc, argv);
+    toolkit::PictureStyle::install();
+    const DaySource day;
+    const long long empty = statusKb("VmRSS");
+    recording::SampleModel model(day);
+    const long long withModel = statusKb("VmRSS");
+    QTableView view;
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 4);
+    view.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view.setModel(&model);
+    view.resize(900, 500);
+    view.show();
+    (void)QTest::qWaitForWindowExposed(&view);
+    view.scrollToBottom();
+    view.repaint();
+    const long long withView = statusKb("VmRSS");
+    QScrollBar *bar = view.verticalScrollBar();
+    QElapsedTimer timer;
+    timer.start();
+    constexpr int kJumps = 1000;
+    for (int jump = 0; jump < kJumps; ++jump) {
+        bar->setValue(int(std::uint64_t(bar->maximum()) * std::uint64_t((jump * 7919) % kJumps) / kJumps));
+        view.viewport()->repaint();
+    }
+    const double msPerJump = double(timer.nsecsElapsed()) / 1e6 / kJumps;
+    std::printf("%lld %lld %lld %.3f\n", withModel - empty, withView - withModel, statusKb("VmRSS") - withView,
+                msPerJump);
     return 0;
 }
 
@@ -159,6 +222,8 @@ int main(int argc, char **argv)
         else if (argument.startsWith(QStringLiteral("--against=")))
             against = argument.mid(10);
     }
+    if (childCase == u"table")
+        return tableCase(argc, argv);
     if (!childCase.isEmpty())
         return sampleCase(argc, argv, childCase == u"shown", samples);
 
@@ -214,6 +279,33 @@ int main(int argc, char **argv)
         std::printf("Saving 1 000 000 samples as .%-4s %6.2f s (CPU %.2f s), %.1f MiB\n", suffix,
                     double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore,
                     double(QFileInfo(path).size()) / 1048576.0);
+    }
+
+    // A day at 5 ms: its table, and its save as .csv read from the source.
+    std::printf("A day at 5 ms, %zu rows:\n", kDayAt5Ms);
+    QProcess table;
+    table.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    table.start(self, {QStringLiteral("--case=table")});
+    table.waitForFinished(-1);
+    const QStringList figures = QString::fromLocal8Bit(table.readAllStandardOutput()).simplified().split(u' ');
+    if (table.exitCode() != 0 || figures.size() != 4)
+        std::printf("  table: failed\n");
+    else
+        std::printf("  table: model %.1f MiB, view %.1f MiB, after 1000 jumps all over it +%.1f MiB; "
+                    "%s ms a jump with its painting\n",
+                    figures[0].toDouble() / 1024.0, figures[1].toDouble() / 1024.0, figures[2].toDouble() / 1024.0,
+                    qPrintable(figures[3]));
+    {
+        const DaySource day;
+        const QString path = dir.filePath(QStringLiteral("day.csv"));
+        const long long before = statusKb("VmRSS");
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = cpuSeconds();
+        recording::saveCsv(path, day);
+        std::printf("  saved as .csv: %.2f s (CPU %.2f s), %.1f MiB, resident set +%.1f MiB\n",
+                    double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore,
+                    double(QFileInfo(path).size()) / 1048576.0, double(statusKb("VmRSS") - before) / 1024.0);
     }
     return 0;
 }
