@@ -21,6 +21,7 @@
 #include "recording/xlsx_writer.h"
 #include "toolkit/application.h"
 #include "toolkit/paint/picture_style.h"
+#include "toolkit/windowed_table.h"
 #include "widgets.h"
 
 #include <QAction>
@@ -129,19 +130,21 @@ int tableCase(int argc, char **argv)
     const long long empty = statusKb("VmRSS");
     recording::SampleModel model(day);
     const long long withModel = statusKb("VmRSS");
-    QTableView view;
+    toolkit::WindowedTable view;
     view.verticalHeader()->hide();
     view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 4);
     view.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    view.setModel(&model);
+    view.setRowsModel(&model);
     view.resize(900, 500);
     view.show();
     (void)QTest::qWaitForWindowExposed(&view);
     view.scrollToBottom();
     view.repaint();
     const long long withView = statusKb("VmRSS");
-    QScrollBar *bar = view.verticalScrollBar();
+    auto *bar = view.findChild<QScrollBar *>(QStringLiteral("Bildlauf_Zeilen"));
+    if (!qEnvironmentVariableIsEmpty("VELKAN_BENCH_PICTURE"))
+        view.grab().save(qEnvironmentVariable("VELKAN_BENCH_PICTURE"));
     QElapsedTimer timer;
     timer.start();
     constexpr int kJumps = 1000;

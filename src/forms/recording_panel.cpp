@@ -51,9 +51,10 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
         static_cast<int>(std::find(kIntervals.begin(), kIntervals.end(), kDefaultInterval) -
                          kIntervals.begin()));
 
-    ui.Tabelle->setModel(&m_model);
+    ui.Tabelle->setRowsModel(&m_model);
     // Fixed row heights and column widths: the view never measures the rows,
-    // so a million of them scroll as lightly as ten.
+    // so a million of them scroll as lightly as ten; beyond 65 536 rows it
+    // holds a window of them, so a day's recording costs its header no more.
     ui.Tabelle->verticalHeader()->hide();
     ui.Tabelle->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui.Tabelle->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
