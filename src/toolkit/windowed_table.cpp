@@ -81,11 +81,45 @@ void WindowedTable::scrollToRow(int row)
     // within it costs no reset; then it is centred on the place.
     const int margin = RowWindow::kRows / 4;
     const int first = m_window.first();
-    if (row < first + margin || row + pageRows() > first + RowWindow::kRows - margin)
+    if (row < first + margin || row + pageRows() > first + RowWindow::kRows - margin) {
+        // The current cell stays on its row of the model, selected as it
+        // was, without scrolling back to it.
+        const QModelIndex current = currentIndex();
+        const int currentRow = this->currentRow();
+        const bool selected = current.isValid() && selectionModel()->isSelected(current);
         m_window.moveTo(row - RowWindow::kRows / 2);
+        const int moved = currentRow - m_window.first();
+        if (current.isValid() && moved >= 0 && moved < m_window.rowCount()) {
+            const bool autoScrolls = hasAutoScroll();
+            setAutoScroll(false);
+            selectionModel()->setCurrentIndex(m_window.index(moved, current.column()),
+                                              selected ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                                       : QItemSelectionModel::Clear);
+            setAutoScroll(autoScrolls);
+        } else if (current.isValid()) {
+            selectionModel()->clear();
+        }
+    }
     verticalScrollBar()->setValue(row - m_window.first());
     m_bar.setValue(row);
     m_moving = moving;
+}
+
+int WindowedTable::currentRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? m_window.first() + current.row() : -1;
+}
+
+QModelIndex WindowedTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (windowed() && (modifiers & Qt::ControlModifier) && (action == MoveHome || action == MoveEnd)) {
+        const bool home = action == MoveHome;
+        scrollToRow(home ? 0 : m_window.sourceRows() - pageRows());
+        const int column = std::max(0, currentIndex().column());
+        return m_window.index(home ? 0 : m_window.rowCount() - 1, column);
+    }
+    return QTableView::moveCursor(action, modifiers);
 }
 
 void WindowedTable::viewScrolled(int windowRow)

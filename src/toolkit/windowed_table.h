@@ -30,7 +30,12 @@ public:
     void scrollToRow(int row);
     void scrollToBottom();
 
+    // The model's row of the current cell, or -1.
+    [[nodiscard]] int currentRow() const;
+
 protected:
+    // Ctrl+Home and Ctrl+End go to the model's first and last row.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
 

@@ -70,6 +70,7 @@ private slots:
     void scrolledToTheEnd();
     void boundedWhileJumping();
     void followsAGrowingRecording();
+    void keys();
 };
 
 void TestSampleTable::scrolledToTheEnd()
@@ -178,6 +179,52 @@ void TestSampleTable::followsAGrowingRecording()
         QCOMPARE(bar->isVisible(), rows > std::size_t(toolkit::RowWindow::kRows));
         QVERIFY(view.model()->rowCount() <= toolkit::RowWindow::kRows);
     }
+}
+
+// The keys move the current row through the whole day, past the edges of
+// the rows the view holds, and it stays on its row of the recording.
+void TestSampleTable::keys()
+{
+    SyntheticSource source;
+    recording::SampleModel model(source);
+    toolkit::WindowedTable view;
+    view.verticalHeader()->setDefaultSectionSize(20);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setRowsModel(&model);
+    view.resize(600, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    view.setCurrentIndex(view.model()->index(0, 0));
+    const auto currentText = [&view] { return view.currentIndex().data().toString(); };
+
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(view.currentRow(), int(kDayAt5Ms) - 1);
+    QCOMPARE(currentText(), QString::number(kDayAt5Ms));
+    QVERIFY(view.visualRect(view.currentIndex()).intersects(view.viewport()->rect()));
+
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(view.currentRow(), 0);
+    QCOMPARE(view.topRow(), 0);
+    // Page by page past the middle of the rows held, where they move on.
+    int pages = 0;
+    const int page = view.viewport()->height() / 20;
+    while (view.currentRow() < 100'000 && pages < 20'000) {
+        const int before = view.currentRow();
+        QTest::keyClick(&view, Qt::Key_PageDown);
+        ++pages;
+        // A page on, never a jump where the rows held move on.
+        const int step = view.currentRow() - before;
+        QVERIFY2(step > 0 && step <= page, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(view.currentRow())));
+        QCOMPARE(currentText(), QString::number(view.currentRow() + 1));
+        QVERIFY(view.visualRect(view.currentIndex()).intersects(view.viewport()->rect()));
+    }
+    QVERIFY2(view.currentRow() >= 100'000, qPrintable(QString::number(view.currentRow())));
+    QVERIFY(view.visualRect(view.currentIndex()).intersects(view.viewport()->rect()));
+    QVERIFY(view.selectionModel()->isSelected(view.currentIndex()));
+    const int reached = view.currentRow();
+    QTest::keyClick(&view, Qt::Key_Up);
+    QCOMPARE(view.currentRow(), reached - 1);
 }
 
 QTEST_MAIN(TestSampleTable)
