@@ -3,10 +3,14 @@
 // The input window's recording: sampling at 5 ms with the window shown and
 // hidden (each in a child process, both at once), the sample period's mean and
 // 99th percentile and the CPU time per sample; the memory of 100 000 samples;
-// the time to save a million samples as .xlsx and as .csv; the memory of the
-// table of a day at 5 ms (17 280 000 rows, made as they are read) and the time
-// of a jump in it, and the time to save that day as .csv from its source.
-//   bench_recording [--samples=N]   (default 2000 per case, 10 s at 5 ms)
+// the time to save a million samples as .xlsx and as .csv; the journal: CPU
+// per sample with and without it, rounds side by side in one run, memory
+// after 17 million samples on a simulated clock, the time to reopen such a
+// journal and to take it over; the memory of the table of a day at 5 ms
+// (17 280 000 rows, made as they are read) and the time of a jump in it, and
+// the time to save that day as .csv from its source.
+//   bench_recording [--samples=N] [--journal-rows=N]
+//     (default 2000 samples per case, 10 s at 5 ms; 17 000 000 journal rows)
 //   bench_recording --against=PROGRAM [--samples=N]
 //     only the shown window, this build's beside another build's
 //     bench_recording, both at once in three rounds, CPU per sample side by side
@@ -16,6 +20,7 @@
 #include "port/status_lines.h"
 #include "process_figures.h"
 #include "recording/csv_writer.h"
+#include "recording/journal_reader.h"
 #include "recording/recorder.h"
 #include "recording/sample_model.h"
 #include "recording/xlsx_writer.h"
@@ -169,6 +174,91 @@ std::vector<recording::Sample> manySamples(std::size_t count)
     return samples;
 }
 
+// Records `count` readings on a simulated 5 ms clock, as the panel offers
+// them. The simulated clock runs far ahead of the disk: every 200 000 rows
+// (1 000 s of recording) it waits for the journal, as the real time between
+// them would.
+void recordSimulated(recording::Recorder &recorder, std::size_t count)
+{
+    const auto t0 = Clock::now();
+    recorder.start(t0);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % 200'000 == 0)
+            (void)recorder.makeDurable();
+        recorder.add(std::uint8_t(i % 2 ? 127 : 135), t0 + std::chrono::milliseconds(5 * i),
+                     std::int32_t((36'000'000 + i * 5) % 86'400'000), {-1, std::uint8_t(12), std::uint32_t(i / 2)});
+    }
+}
+
+// CPU per sample of the recorder with its journal (the writer thread's
+// included) and without, in alternating rounds; memory after `rows`
+// samples with the journal; the time to reopen and to take over that journal.
+void journalFigures(std::size_t rows)
+{
+    QTemporaryDir dir;
+    constexpr std::size_t kRoundSamples = 1'000'000;
+    std::printf("Recorder, %zu samples a round, CPU per sample (both threads), rounds alternating:\n",
+                kRoundSamples);
+    std::printf("%-6s %16s %16s %7s\n", "round", "with journal", "in memory", "ratio");
+    std::vector<double> ratios;
+    for (int round = 1; round <= 3; ++round) {
+        std::array<double, 2> cpu{};
+        for (const bool journal : {true, false}) {
+            const double before = cpuSeconds();
+            {
+                recording::Recorder recorder;
+                if (journal)
+                    recorder.useJournal(dir.filePath(QStringLiteral("runden")), QStringLiteral("simuliert"));
+                recordSimulated(recorder, kRoundSamples);
+                if (journal && !recorder.makeDurable())
+                    std::printf("the journal failed: %s\n", qPrintable(recorder.takeJournalProblem().value_or(QString())));
+                recorder.clear();
+            }
+            cpu[journal ? 0 : 1] = (cpuSeconds() - before) / double(kRoundSamples) * 1e6;
+        }
+        ratios.push_back(cpu[0] / cpu[1]);
+        std::printf("%-6d %13.3f µs %13.3f µs %7.2f\n", round, cpu[0], cpu[1], ratios.back());
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("median ratio with/without: %.2f\n", ratios[1]);
+
+    QString path;
+    {
+        const long long before = statusKb("VmRSS");
+        recording::Recorder recorder;
+        recorder.useJournal(dir.filePath(QStringLiteral("tag")), QStringLiteral("simuliert"));
+        QElapsedTimer timer;
+        timer.start();
+        recordSimulated(recorder, rows);
+        const bool durable = recorder.makeDurable();
+        const long long after = statusKb("VmRSS");
+        path = recorder.journalPath();
+        std::printf("%zu samples with the journal: %.1f s, VmRSS %+.1f MiB over the empty recorder, journal "
+                    "%.0f MiB%s\n",
+                    rows, double(timer.nsecsElapsed()) / 1e9, double(after - before) / 1024.0,
+                    double(QFileInfo(path).size()) / 1048576.0, durable ? "" : " (the journal failed)");
+    } // left unsaved: the journal stays, as after a crash
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = cpuSeconds();
+        if (path.isEmpty())
+            return;
+        const recording::JournalReader reader(path);
+        std::printf("Reopening the journal of %zu rows: %.2f s (CPU %.2f s)\n", reader.size(),
+                    double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore);
+    }
+    {
+        QElapsedTimer timer;
+        timer.start();
+        recording::Recorder recorder;
+        recorder.recover(path);
+        std::printf("Taking it over (Recorder::recover): %.2f s, %zu rows\n", double(timer.nsecsElapsed()) / 1e9,
+                    recorder.size());
+        recorder.clear();
+    }
+}
+
 // This build's shown window beside another build's, both at once on the same
 // loaded machine, so that their ratio holds where single figures do not.
 int compareShown(const QString &self, const QString &other, int samples)
@@ -214,6 +304,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     int samples = 2000;
+    std::size_t journalRows = 17'000'000;
     QString childCase;
     QString against;
     for (int i = 1; i < argc; ++i) {
@@ -222,6 +313,8 @@ int main(int argc, char **argv)
             samples = argument.mid(10).toInt();
         else if (argument.startsWith(QStringLiteral("--case=")))
             childCase = argument.mid(7);
+        else if (argument.startsWith(QStringLiteral("--journal-rows=")))
+            journalRows = argument.mid(15).toULongLong();
         else if (argument.startsWith(QStringLiteral("--against=")))
             against = argument.mid(10);
     }
@@ -230,9 +323,11 @@ int main(int argc, char **argv)
     if (!childCase.isEmpty())
         return sampleCase(argc, argv, childCase == u"shown", samples);
 
-    // The children end with an unsaved recording, which they save on the way out.
+    // The children end with an unsaved recording, which they save on the way
+    // out; their journals go with the folder.
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    qputenv("XDG_STATE_HOME", data.filePath(QStringLiteral("state")).toLocal8Bit());
     const QString self = QString::fromLocal8Bit(argv[0]);
     if (!against.isEmpty())
         return compareShown(self, against, samples);
@@ -266,6 +361,8 @@ int main(int argc, char **argv)
                     "%zu bytes a sample)\n",
                     double(after - before) / 1024.0 / 10.0, sizeof(recording::Sample));
     }
+
+    journalFigures(journalRows);
 
     // Saving a million samples.
     const std::vector<recording::Sample> million = manySamples(1'000'000);

@@ -4,6 +4,7 @@
 // The application object's start with its one-line failure, and the port notice.
 #include "start.h"
 
+#include "forms/recording_panel.h"
 #include "forms/velkan_unit.h"
 #include "toolkit/message_box.h"
 #include "toolkit/paint/picture_style.h"
@@ -117,6 +118,7 @@ QString unusablePortsText(const port::PortChoice &choice, const check::Report &f
 void announcePort(const port::PortChoice &choice, TForm1 &form, const check::Report &fallback)
 {
     form.setPortName(QString::fromStdString(choice.name));
+    forms::RecordingPanel::setPortName(QString::fromStdString(choice.name));
     // The box comes once the event loop runs, over the window already shown:
     // the start (0 on the port, the window) is not held up by a box nobody
     // answers yet, and a signal while it is open ends the tool as usual.

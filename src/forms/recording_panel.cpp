@@ -9,6 +9,7 @@
 #include "recording/atomic_file.h"
 #include "recording/csv_writer.h"
 #include "recording/emergency_save.h"
+#include "recording/journal.h"
 #include "recording/xlsx_writer.h"
 #include "toolkit/application.h"
 #include "toolkit/message_box.h"
@@ -16,6 +17,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QTimer>
 #include <QTime>
 #include <algorithm>
 #include <cstdio>
@@ -40,11 +42,19 @@ std::vector<RecordingPanel *> &livePanels()
     return panels;
 }
 
+// The port in use, named in the header of each journal.
+QString &journalPortName()
+{
+    static QString name;
+    return name;
+}
+
 } // namespace
 
 RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
 {
     ui.setupUi(this);
+    m_recorder.useJournal(recording::journalFolder(), journalPortName());
     for (const int interval : kIntervals)
         ui.ComboBox_Intervall->addItem(QStringLiteral("%1 ms").arg(interval), interval);
     ui.ComboBox_Intervall->setCurrentIndex(
@@ -111,6 +121,25 @@ void RecordingPanel::sizeColumns()
         ui.Tabelle->setColumnWidth(column,
                                    std::max(header.horizontalAdvance(title), header.horizontalAdvance(widest)) + 12);
     }
+}
+
+void RecordingPanel::setPortName(const QString &name)
+{
+    journalPortName() = name;
+    for (RecordingPanel *panel : livePanels())
+        panel->m_recorder.useJournal(recording::journalFolder(), name);
+}
+
+void RecordingPanel::reportJournalProblem()
+{
+    const std::optional<QString> problem = m_recorder.takeJournalProblem();
+    if (!problem)
+        return;
+    // After the sample that found it, once the event loop runs: the box does
+    // not hold up the tick, and the recording goes on beneath it.
+    const QString text = *problem + QStringLiteral("\rDie Aufzeichnung geht im Speicher weiter, "
+                                                   "bei einem Absturz ginge sie aber verloren.");
+    QTimer::singleShot(0, this, [text] { toolkit::showWarning(toolkit::Application::title(), text); });
 }
 
 RecordingPanel::~RecordingPanel()
@@ -238,6 +267,7 @@ void RecordingPanel::sample()
     if (m_recorder.recording())
         m_recorder.add(status, recording::Recorder::Clock::now(), QTime::currentTime().msecsSinceStartOfDay(),
                        {input ? std::int16_t(m_lines) : std::int16_t(-1), m_control, m_ack.count()});
+    reportJournalProblem();
     // A hidden panel only records; it shows everything when it is shown again.
     if (isVisible())
         showState();
@@ -363,8 +393,11 @@ bool RecordingPanel::save()
     const QString path = SaveDialog::ask(this, m_recorder.size());
     if (path.isEmpty())
         return false;
-    // The samples as they stand once the file is chosen; later ones stay
-    // unsaved. The writers read them from the recorder as they go.
+    // The journal durable as the file is saved; the samples as they stand
+    // once the file is chosen, later ones stay unsaved. The writers read
+    // them from the recorder as they go.
+    (void)m_recorder.makeDurable();
+    reportJournalProblem();
     const std::size_t count = m_recorder.size();
     try {
         if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
@@ -401,9 +434,13 @@ void RecordingPanel::saveWithoutUser()
 {
     if (!m_recorder.unsaved())
         return;
+    // The journal first: should the file fail, the next start offers it.
+    (void)m_recorder.makeDurable();
     try {
         const QString path = recording::saveEmergency(m_recorder, QDateTime::currentDateTime());
         m_recorder.markSaved(m_recorder.size());
+        // Saved: no journal of it is offered at the next start.
+        m_recorder.endJournalIfSaved();
         std::fprintf(stderr, "velkan: Aufzeichnung gespeichert in %s\n", QFile::encodeName(path).constData());
     } catch (const recording::SaveError &error) {
         std::fprintf(stderr, "velkan: Aufzeichnung nicht gespeichert: %s\n", error.what());

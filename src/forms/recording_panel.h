@@ -36,6 +36,9 @@ public:
     // after the user chose to save it (and it was saved) or to give it up.
     [[nodiscard]] bool confirmEnd();
 
+    // The port in use, for the header of each recording's journal.
+    static void setPortName(const QString &name);
+
 signals:
     // The data lines were turned to inputs (true) or back to outputs.
     void dataLinesTurned(bool input);
@@ -80,6 +83,8 @@ private:
     [[nodiscard]] bool save();
     // Saves an unsaved recording without asking; says where on standard error.
     void saveWithoutUser();
+    // The one box for a journal that could not be written, once.
+    void reportJournalProblem();
     // The exit handler: the port at rest, then every panel's recording saved.
     static void saveAllAtExit();
 

@@ -3,13 +3,23 @@
 // A recording of status bytes, with the data lines' byte, the control
 // register and the ACK count beside each: started, paused and continued,
 // emptied; with "only changes" a reading is kept only when its status byte,
-// data byte or control register differs from the last one kept. It knows which of its samples have not been saved yet.
+// data byte or control register differs from the last one kept. It knows
+// which of its samples have not been saved yet.
+//
+// With a journal folder, each recording's rows go to a journal there as they
+// come (JournalWriter): memory holds only the rows not yet in the file and a
+// short tail, older rows are read back from the file. Where the journal
+// cannot be written, the recording goes on in memory alone.
 #pragma once
 
+#include "recording/journal_writer.h"
 #include "recording/sample.h"
 #include "recording/sample_source.h"
 
+#include <QString>
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace recording {
@@ -18,11 +28,23 @@ class Recorder : public SampleSource {
 public:
     using Clock = std::chrono::steady_clock;
 
+    Recorder() = default;
+    // A journal whose rows are all saved (or given up) is removed; one with
+    // unsaved rows is made durable and left for the next start to offer.
+    ~Recorder() override;
+    Recorder(const Recorder &) = delete;
+    Recorder &operator=(const Recorder &) = delete;
+
+    // Keeps each recording begun from now on in a journal in `folder`, whose
+    // header names `portName`; an empty folder keeps them in memory only.
+    void useJournal(const QString &folder, const QString &portName);
+
     // Begins a recording, or continues the paused one: times still count from
     // its first beginning, so a pause shows as a gap.
     void start(Clock::time_point now);
-    void stop() { m_recording = false; }
-    // Empties the recording; the next start begins a new one.
+    // Pauses; the journal is made durable soon, without waiting for the disk.
+    void stop();
+    // Empties the recording and removes its journal; the next start begins a new one.
     void clear();
 
     [[nodiscard]] bool recording() const { return m_recording; }
@@ -33,22 +55,56 @@ public:
     // the recording is not running.
     bool add(std::uint8_t status, Clock::time_point now, std::int32_t msOfDay, const LineState &lines = {});
 
-    [[nodiscard]] std::size_t size() const override { return m_samples.size(); }
+    [[nodiscard]] std::size_t size() const override { return m_size; }
     void read(std::size_t first, std::span<Sample> out) const override;
     [[nodiscard]] Columns columns() const override { return m_columns; }
-    [[nodiscard]] const std::vector<Sample> &samples() const { return m_samples; }
-    [[nodiscard]] bool unsaved() const { return m_savedCount != m_samples.size(); }
+    // All samples, copied: for callers that do not read through SampleSource yet.
+    [[nodiscard]] std::vector<Sample> samples() const;
+    [[nodiscard]] bool unsaved() const { return m_savedCount != m_size; }
     // The first `count` samples are saved (or given up by the user).
-    void markSaved(std::size_t count) { m_savedCount = count; }
+    // The journal notes it, so that a journal left with every row saved is
+    // not offered again.
+    void markSaved(std::size_t count);
+
+    // Takes over a journal left by another run as this recording, paused and
+    // unsaved; new rows are appended to it. The current recording is
+    // emptied first. Throws JournalError (another process holds it, it is of
+    // another version, the file cannot be read or written).
+    void recover(const QString &path);
+
+    // Waits until every row so far is durable in the journal; false without
+    // a working journal.
+    bool makeDurable();
+    // Where every row is saved: removes the journal now, for an ending that
+    // may not destroy the recorder (an exit handler); the rows stay readable.
+    void endJournalIfSaved();
+    // The journal's file, while the recording has one that works.
+    [[nodiscard]] QString journalPath() const;
+    // Why the journal stopped, once: for the one box that says so.
+    [[nodiscard]] std::optional<QString> takeJournalProblem();
 
 private:
-    std::vector<Sample> m_samples;
+    void begin(Clock::time_point now);
+    void checkJournal();
+    void trimTail();
+    void dropJournal();
+
+    std::size_t m_size = 0;
+    std::size_t m_tailFirst = 0; // the row m_tail begins with; those before are in the journal
+    std::vector<Sample> m_tail;
+    std::optional<Sample> m_last;
     Columns m_columns;
     Clock::time_point m_begin;
     bool m_begun = false;
     bool m_recording = false;
     bool m_onlyChanges = false;
     std::size_t m_savedCount = 0;
+
+    QString m_journalFolder;
+    QString m_portName;
+    std::unique_ptr<JournalWriter> m_journal;
+    bool m_journalWorks = false;
+    std::optional<QString> m_journalProblem;
 };
 
 } // namespace recording

@@ -109,6 +109,7 @@ private slots:
     void closingQuestion();
     // Last: the end without a user stays in force for the rest of the process.
     void signalSavesRecording();
+    void journalUnusable();
 
 private:
     QTemporaryDir m_dir;
@@ -795,11 +796,16 @@ void TestInputWindow::signalSavesRecording()
 {
     qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("nach-signal")).toLocal8Bit());
     const QDir folder(m_dir.filePath(QStringLiteral("nach-signal/velkan")));
+    const QByteArray stateBefore = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", m_dir.filePath(QStringLiteral("zustand")).toLocal8Bit());
+    const QDir journals(m_dir.filePath(QStringLiteral("zustand/velkan")));
     {
         InputWindow w;
         application().setMainWindow(&w.form1);
         const toolkit::Termination termination(application());
         record(w, 3);
+        // The recording is in its journal as it runs.
+        QCOMPARE(journals.entryList({QStringLiteral("*.journal")}, QDir::Files).size(), 1);
         std::raise(SIGTERM);
         QTRY_VERIFY(w.form1.isHidden() || !w.form1.isVisible());
         QTRY_COMPARE(w.port.writes().size(), 1); // 0 on the port, no question asked
@@ -810,6 +816,36 @@ void TestInputWindow::signalSavesRecording()
     const QStringList files = folder.entryList({QStringLiteral("aufzeichnung-*.csv")}, QDir::Files);
     QCOMPARE(files.size(), 1);
     QVERIFY(readAll(folder.filePath(files[0])).count("\r\n") >= 4);
+    // Saved that way, it is not offered again.
+    QCOMPARE(journals.entryList(QDir::Files), QStringList());
+    qputenv("XDG_STATE_HOME", stateBefore);
+}
+
+void TestInputWindow::journalUnusable()
+{
+    // A file where the journal's folder should be: one box, the recording goes on.
+    const QString file = m_dir.filePath(QStringLiteral("kein-ordner"));
+    QFile blocker(file);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray stateBefore = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", file.toLocal8Bit());
+    {
+        InputWindow w;
+        record(w, 3);
+        QTRY_COMPARE(w.boxes.boxes().size(), 1);
+        QCOMPARE(w.boxes.boxes()[0].icon, QMessageBox::Warning);
+        QVERIFY2(w.boxes.boxes()[0].text.contains(QStringLiteral("kein Verzeichnis (ENOTDIR)")),
+                 qPrintable(w.boxes.boxes()[0].text));
+        QVERIFY(w.boxes.boxes()[0].text.contains(QStringLiteral("im Speicher weiter")));
+        const int rows = w.rows();
+        QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton); // continued: no second box
+        QTRY_VERIFY_WITH_TIMEOUT(w.rows() >= rows + 3, 10'000);
+        QTest::mouseClick(w.button("Btn_Anhalten"), Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(w.boxes.boxes().size(), 1);
+    }
+    qputenv("XDG_STATE_HOME", stateBefore);
 }
 
 VELKAN_TEST_MAIN(TestInputWindow)
