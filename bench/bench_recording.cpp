@@ -163,6 +163,52 @@ int tableCase(int argc, char **argv)
     return 0;
 }
 
+// Child: a day at 5 ms recorded into a journal on a simulated clock, shown in
+// the table as the input window sets it up and saved as .csv from the
+// recorder; prints "RECORDED_KB TABLE_KB JUMPS_KB CSV_S CSV_CPU_S", the
+// resident set each adds over the empty recorder.
+void recordSimulated(recording::Recorder &recorder, std::size_t count);
+
+int journalTableCase(int argc, char **argv)
+{
+    toolkit::Application application(argc, argv);
+    toolkit::PictureStyle::install();
+    QTemporaryDir dir;
+    recording::Recorder recorder;
+    recorder.useJournal(dir.filePath(QStringLiteral("tag")), QStringLiteral("simuliert"));
+    const long long empty = statusKb("VmRSS");
+    recordSimulated(recorder, kDayAt5Ms);
+    recorder.stop();
+    if (!recorder.makeDurable())
+        return 1;
+    const long long recorded = statusKb("VmRSS");
+    recording::SampleModel model(recorder);
+    toolkit::WindowedTable view;
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 4);
+    view.setRowsModel(&model);
+    view.resize(900, 500);
+    view.show();
+    (void)QTest::qWaitForWindowExposed(&view);
+    view.scrollToBottom();
+    view.repaint();
+    const long long shown = statusKb("VmRSS");
+    for (int jump = 0; jump < 1000; ++jump) {
+        view.scrollToRow(int(std::uint64_t(kDayAt5Ms - 30) * std::uint64_t((jump * 7919) % 1000) / 1000));
+        view.viewport()->repaint();
+    }
+    const long long jumped = statusKb("VmRSS");
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = cpuSeconds();
+    recording::saveCsv(dir.filePath(QStringLiteral("tag.csv")), recorder);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("%lld %lld %lld %.2f %.2f %lld\n", recorded - empty, shown - recorded, jumped - shown, seconds,
+                cpuSeconds() - cpuBefore, statusKb("VmRSS") - empty);
+    recorder.clear();
+    return 0;
+}
+
 std::vector<recording::Sample> manySamples(std::size_t count)
 {
     std::vector<recording::Sample> samples;
@@ -320,6 +366,8 @@ int main(int argc, char **argv)
     }
     if (childCase == u"table")
         return tableCase(argc, argv);
+    if (childCase == u"journal-table")
+        return journalTableCase(argc, argv);
     if (!childCase.isEmpty())
         return sampleCase(argc, argv, childCase == u"shown", samples);
 
@@ -395,6 +443,19 @@ int main(int argc, char **argv)
                     "%s ms a jump with its painting\n",
                     figures[0].toDouble() / 1024.0, figures[1].toDouble() / 1024.0, figures[2].toDouble() / 1024.0,
                     qPrintable(figures[3]));
+    QProcess journalTable;
+    journalTable.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    journalTable.start(self, {QStringLiteral("--case=journal-table")});
+    journalTable.waitForFinished(-1);
+    const QStringList real = QString::fromLocal8Bit(journalTable.readAllStandardOutput()).simplified().split(u' ');
+    if (journalTable.exitCode() != 0 || real.size() != 6)
+        std::printf("  recorded into a journal: failed\n");
+    else
+        std::printf("  recorded into a journal (simulated clock): +%.1f MiB over the empty recorder; its table "
+                    "+%.1f MiB, 1000 jumps +%.1f MiB; saved as .csv from the journal %s s (CPU %s s); "
+                    "in all +%.1f MiB\n",
+                    real[0].toDouble() / 1024.0, real[1].toDouble() / 1024.0, real[2].toDouble() / 1024.0,
+                    qPrintable(real[3]), qPrintable(real[4]), real[5].toDouble() / 1024.0);
     {
         const DaySource day;
         const QString path = dir.filePath(QStringLiteral("day.csv"));
