@@ -6,8 +6,10 @@
 // the time to save a million samples as .xlsx and as .csv; the journal: CPU
 // per sample with and without it, rounds side by side in one run, memory
 // after 17 million samples on a simulated clock, the time to reopen such a
-// journal and to take it over; the timing diagram's CPU per frame while it
-// follows, and its drawing of 17 million rows.
+// journal and to take it over; the memory of the table of a day at 5 ms
+// (17 280 000 rows, made as they are read) and the time of a jump in it, and
+// the time to save that day as .csv from its source; the timing diagram's CPU
+// per frame while it follows, and its drawing of 17 million rows.
 //   bench_recording [--samples=N] [--journal-rows=N]
 //     (default 2000 samples per case, 10 s at 5 ms; 17 000 000 journal rows)
 //   bench_recording --against=PROGRAM [--samples=N]
@@ -23,14 +25,19 @@
 #include "recording/csv_writer.h"
 #include "recording/journal_reader.h"
 #include "recording/recorder.h"
+#include "recording/sample_model.h"
 #include "recording/xlsx_writer.h"
 #include "toolkit/process/application.h"
 #include "toolkit/paint/picture_style.h"
+#include "toolkit/widgets/windowed_table.h"
 #include "widgets.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +104,111 @@ int sampleCase(int argc, char **argv, bool shown, int samples)
     std::sort(periods.begin(), periods.end());
     const double p99 = periods[std::min(periods.size() - 1, std::size_t(double(periods.size()) * 0.99))];
     std::printf("%.3f %.3f %.1f\n", mean, p99, cpu / samples * 1e6);
+    return 0;
+}
+
+constexpr std::size_t kDayAt5Ms = 17'280'000;
+
+// A day at 5 ms whose rows are made as they are read: a recording that costs
+// no memory of its own, so what a reader of it holds shows alone.
+class DaySource final : public recording::SampleSource {
+public:
+    [[nodiscard]] std::size_t size() const override { return kDayAt5Ms; }
+    void read(std::size_t first, std::span<recording::Sample> out) const override
+    {
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const std::size_t row = first + i;
+            out[i] = {std::int64_t(row * 5), std::int32_t((36'000'000 + row * 5) % 86'400'000),
+                      std::uint8_t(row % 2 ? 127 : 135), -1, 12,
+                      recording::kCarriesControl | recording::kCarriesAck, std::uint32_t(row / 2)};
+        }
+    }
+    [[nodiscard]] recording::Columns columns() const override { return {false, true, true}; }
+};
+
+// Child: the day's table in a view as the input window sets it up; prints
+// "MODEL_KB VIEW_KB JUMPS_KB MS_PER_JUMP": the resident set the model and the
+// view add, what 1000 jumps all over the day add, and the time of a jump
+// with its painting.
+int tableCase(int argc, char **argv)
+{
+    toolkit::Application application(argc, argv);
+    toolkit::PictureStyle::install();
+    const DaySource day;
+    const long long empty = statusKb("VmRSS");
+    recording::SampleModel model(day);
+    const long long withModel = statusKb("VmRSS");
+    toolkit::WindowedTable view;
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 4);
+    view.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view.setRowsModel(&model);
+    view.resize(900, 500);
+    view.show();
+    (void)QTest::qWaitForWindowExposed(&view);
+    view.scrollToBottom();
+    view.repaint();
+    const long long withView = statusKb("VmRSS");
+    auto *bar = view.findChild<QScrollBar *>(QStringLiteral("Bildlauf_Zeilen"));
+    if (!qEnvironmentVariableIsEmpty("VELKAN_BENCH_PICTURE"))
+        view.grab().save(qEnvironmentVariable("VELKAN_BENCH_PICTURE"));
+    QElapsedTimer timer;
+    timer.start();
+    constexpr int kJumps = 1000;
+    for (int jump = 0; jump < kJumps; ++jump) {
+        bar->setValue(int(std::uint64_t(bar->maximum()) * std::uint64_t((jump * 7919) % kJumps) / kJumps));
+        view.viewport()->repaint();
+    }
+    const double msPerJump = double(timer.nsecsElapsed()) / 1e6 / kJumps;
+    std::printf("%lld %lld %lld %.3f\n", withModel - empty, withView - withModel, statusKb("VmRSS") - withView,
+                msPerJump);
+    return 0;
+}
+
+// Child: a day at 5 ms recorded into a journal on a simulated clock, shown in
+// the table as the input window sets it up and saved as .csv from the
+// recorder; prints "RECORDED_KB TABLE_KB JUMPS_KB CSV_S CSV_CPU_S", the
+// resident set each adds over the empty recorder.
+void recordSimulated(recording::Recorder &recorder, std::size_t count);
+
+int journalTableCase(int argc, char **argv)
+{
+    toolkit::Application application(argc, argv);
+    toolkit::PictureStyle::install();
+    QTemporaryDir dir;
+    recording::Recorder recorder;
+    recorder.useJournal(dir.filePath(QStringLiteral("tag")), QStringLiteral("simuliert"));
+    const long long empty = statusKb("VmRSS");
+    recordSimulated(recorder, kDayAt5Ms);
+    recorder.stop();
+    if (!recorder.makeDurable())
+        return 1;
+    const long long recorded = statusKb("VmRSS");
+    recording::SampleModel model(recorder);
+    toolkit::WindowedTable view;
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 4);
+    view.setRowsModel(&model);
+    view.resize(900, 500);
+    view.show();
+    (void)QTest::qWaitForWindowExposed(&view);
+    view.scrollToBottom();
+    view.repaint();
+    const long long shown = statusKb("VmRSS");
+    for (int jump = 0; jump < 1000; ++jump) {
+        view.scrollToRow(int(std::uint64_t(kDayAt5Ms - 30) * std::uint64_t((jump * 7919) % 1000) / 1000));
+        view.viewport()->repaint();
+    }
+    const long long jumped = statusKb("VmRSS");
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = cpuSeconds();
+    recording::saveCsv(dir.filePath(QStringLiteral("tag.csv")), recorder);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("%lld %lld %lld %.2f %.2f %lld\n", recorded - empty, shown - recorded, jumped - shown, seconds,
+                cpuSeconds() - cpuBefore, statusKb("VmRSS") - empty);
+    recorder.clear();
     return 0;
 }
 
@@ -265,6 +377,10 @@ int main(int argc, char **argv)
         diagram_figures::print(QString::fromLocal8Bit(argv[0]), samples);
         return 0;
     }
+    if (childCase == u"day-table")
+        return tableCase(argc, argv);
+    if (childCase == u"journal-table")
+        return journalTableCase(argc, argv);
     if (!childCase.isEmpty())
         return sampleCase(argc, argv, childCase == u"shown", samples);
 
@@ -328,12 +444,52 @@ int main(int argc, char **argv)
         timer.start();
         const double cpuBefore = cpuSeconds();
         if (QLatin1String(suffix) == u"xlsx")
-            recording::saveXlsx(path, million);
+            recording::saveXlsx(path, recording::SampleSpan(million));
         else
-            recording::saveCsv(path, million);
+            recording::saveCsv(path, recording::SampleSpan(million));
         std::printf("Saving 1 000 000 samples as .%-4s %6.2f s (CPU %.2f s), %.1f MiB\n", suffix,
                     double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore,
                     double(QFileInfo(path).size()) / 1048576.0);
+    }
+
+    // A day at 5 ms: its table, and its save as .csv read from the source.
+    std::printf("A day at 5 ms, %zu rows:\n", kDayAt5Ms);
+    QProcess table;
+    table.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    table.start(self, {QStringLiteral("--case=day-table")});
+    table.waitForFinished(-1);
+    const QStringList figures = QString::fromLocal8Bit(table.readAllStandardOutput()).simplified().split(u' ');
+    if (table.exitCode() != 0 || figures.size() != 4)
+        std::printf("  table: failed\n");
+    else
+        std::printf("  table: model %.1f MiB, view %.1f MiB, after 1000 jumps all over it +%.1f MiB; "
+                    "%s ms a jump with its painting\n",
+                    figures[0].toDouble() / 1024.0, figures[1].toDouble() / 1024.0, figures[2].toDouble() / 1024.0,
+                    qPrintable(figures[3]));
+    QProcess journalTable;
+    journalTable.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    journalTable.start(self, {QStringLiteral("--case=journal-table")});
+    journalTable.waitForFinished(-1);
+    const QStringList real = QString::fromLocal8Bit(journalTable.readAllStandardOutput()).simplified().split(u' ');
+    if (journalTable.exitCode() != 0 || real.size() != 6)
+        std::printf("  recorded into a journal: failed\n");
+    else
+        std::printf("  recorded into a journal (simulated clock): +%.1f MiB over the empty recorder; its table "
+                    "+%.1f MiB, 1000 jumps +%.1f MiB; saved as .csv from the journal %s s (CPU %s s); "
+                    "in all +%.1f MiB\n",
+                    real[0].toDouble() / 1024.0, real[1].toDouble() / 1024.0, real[2].toDouble() / 1024.0,
+                    qPrintable(real[3]), qPrintable(real[4]), real[5].toDouble() / 1024.0);
+    {
+        const DaySource day;
+        const QString path = dir.filePath(QStringLiteral("day.csv"));
+        const long long before = statusKb("VmRSS");
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuBefore = cpuSeconds();
+        recording::saveCsv(path, day);
+        std::printf("  saved as .csv: %.2f s (CPU %.2f s), %.1f MiB, resident set +%.1f MiB\n",
+                    double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore,
+                    double(QFileInfo(path).size()) / 1048576.0, double(statusKb("VmRSS") - before) / 1024.0);
     }
     return diagramFigures();
 }

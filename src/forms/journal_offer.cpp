@@ -6,6 +6,8 @@
 #include "recording/atomic_file.h"
 #include "recording/csv_writer.h"
 #include "recording/journal_reader.h"
+#include "recording/vcd_writer.h"
+#include "recording/write_log.h"
 #include "recording/xlsx_writer.h"
 #include "toolkit/process/application.h"
 #include "toolkit/widgets/message_box.h"
@@ -13,7 +15,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <optional>
-#include <vector>
 
 namespace forms {
 
@@ -44,16 +45,17 @@ void discard(const QString &path)
 // does; true once they are in the file (the journal is removed then).
 bool saveAs(QWidget *parent, const recording::JournalReader &journal)
 {
-    const QString path = SaveDialog::ask(parent);
+    const QString path = SaveDialog::ask(parent, journal.size());
     if (path.isEmpty())
         return false;
-    std::vector<recording::Sample> rows(journal.size());
-    journal.read(0, rows);
+    // The writers read the rows from the journal as they go.
     try {
         if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-            recording::saveCsv(path, rows);
+            recording::saveCsv(path, journal);
+        else if (path.endsWith(QStringLiteral(".vcd"), Qt::CaseInsensitive))
+            recording::saveVcd(path, journal, recording::WriteLog{}, QDateTime::currentDateTime());
         else
-            recording::saveXlsx(path, rows);
+            recording::saveXlsx(path, journal);
     } catch (const recording::SaveError &error) {
         toolkit::showError(toolkit::Application::title(),
                            error.message() + QStringLiteral("\rDie Aufzeichnung bleibt im Journal."));

@@ -63,9 +63,10 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
         static_cast<int>(std::find(kIntervals.begin(), kIntervals.end(), kDefaultInterval) -
                          kIntervals.begin()));
 
-    ui.Tabelle->setModel(&m_model);
+    ui.Tabelle->setRowsModel(&m_model);
     // Fixed row heights and column widths: the view never measures the rows,
-    // so a million of them scroll as lightly as ten.
+    // so a million of them scroll as lightly as ten; beyond 65 536 rows it
+    // holds a window of them, so a day's recording costs its header no more.
     ui.Tabelle->verticalHeader()->hide();
     ui.Tabelle->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui.Tabelle->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -399,6 +400,9 @@ bool RecordingPanel::recover(const QString &path)
         toolkit::showError(kCaption, error.message());
         return false;
     }
+    // The journal keeps no writes, and none of its rows went to a .csv of ours.
+    m_writes.clear();
+    m_csvSaves.clear();
     updateSampling();
     showState();
     return true;
@@ -412,6 +416,7 @@ void RecordingPanel::Btn_LeerenClick()
         return;
     m_recorder.clear();
     m_writes.clear();
+    m_csvSaves.clear();
     showState();
 }
 
@@ -433,27 +438,28 @@ void RecordingPanel::Btn_SpeichernClick() { (void)save(); }
 
 bool RecordingPanel::save()
 {
-    const QString path = SaveDialog::ask(this);
+    const QString path = SaveDialog::ask(this, m_recorder.size());
     if (path.isEmpty())
         return false;
-    // The journal durable as the file is saved; samples later than the
-    // choice of the file stay unsaved.
+    // The journal durable as the file is saved; the samples as they stand
+    // once the file is chosen, later ones stay unsaved. The writers read
+    // them from the recorder as they go.
     (void)m_recorder.makeDurable();
     reportJournalProblem();
-    const std::vector<recording::Sample> samples = m_recorder.samples();
+    const std::size_t count = m_recorder.size();
     try {
         if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-            recording::saveCsv(path, samples);
+            recording::saveCsv(path, m_recorder, recording::CsvTarget::AppendOrCreate, &m_csvSaves);
         else if (path.endsWith(QStringLiteral(".vcd"), Qt::CaseInsensitive))
-            recording::saveVcd(path, recording::SampleSpan(samples), m_writes, QDateTime::currentDateTime());
+            recording::saveVcd(path, m_recorder, m_writes, QDateTime::currentDateTime());
         else
-            recording::saveXlsx(path, samples);
+            recording::saveXlsx(path, m_recorder);
     } catch (const recording::SaveError &error) {
         toolkit::showError(toolkit::Application::title(),
                            error.message() + QStringLiteral("\rDie Aufzeichnung bleibt im Fenster."));
         return false;
     }
-    m_recorder.markSaved(samples.size());
+    m_recorder.markSaved(count);
     return true;
 }
 
@@ -481,7 +487,7 @@ void RecordingPanel::saveWithoutUser()
     // The journal first: should the file fail, the next start offers it.
     (void)m_recorder.makeDurable();
     try {
-        const QString path = recording::saveEmergency(m_recorder.samples(), QDateTime::currentDateTime());
+        const QString path = recording::saveEmergency(m_recorder, QDateTime::currentDateTime());
         m_recorder.markSaved(m_recorder.size());
         // Saved: no journal of it is offered at the next start.
         m_recorder.endJournalIfSaved();

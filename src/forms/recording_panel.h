@@ -18,6 +18,7 @@
 
 #include "forms/timing_diagram.h"
 #include "recording/ack_counter.h"
+#include "recording/csv_writer.h"
 #include "recording/recorder.h"
 #include "recording/sample_model.h"
 #include "toolkit/time/timer.h"
@@ -107,6 +108,9 @@ private:
     port::DataWriteWatch m_writeWatch{[this](std::uint8_t value, port::DataWriteClock::time_point at) {
         noteWrite(value, at);
     }};
+    // Where the recording went as .csv, so that saving it there again adds
+    // only the rows since.
+    recording::CsvSaves m_csvSaves;
     toolkit::Timer m_timer{this};
     int m_lastStatus = -1;
     std::uint8_t m_control = 0;

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "forms/save_dialog.h"
 
+#include "recording/xlsx_writer.h"
 #include "toolkit/process/application.h"
 #include "toolkit/widgets/message_box.h"
 
@@ -49,7 +50,7 @@ private:
 
 } // namespace
 
-SaveDialog::SaveDialog(QWidget *parent) : QFileDialog(parent)
+SaveDialog::SaveDialog(std::size_t rows, QWidget *parent) : QFileDialog(parent), m_rows(rows)
 {
     setObjectName(QStringLiteral("SaveDialog"));
     setWindowTitle(QStringLiteral("Aufzeichnung speichern"));
@@ -58,21 +59,23 @@ SaveDialog::SaveDialog(QWidget *parent) : QFileDialog(parent)
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     setNameFilters({kXlsxFilter, kCsvFilter, kVcdFilter});
-    setDefaultSuffix(QStringLiteral("xlsx"));
+    const bool csv = m_rows > recording::kXlsxMaxSamples;
+    const QString suffix = csv ? QStringLiteral("csv") : QStringLiteral("xlsx");
+    selectNameFilter(csv ? kCsvFilter : kXlsxFilter);
+    setDefaultSuffix(suffix);
     setDirectory(lastFolder());
     selectFile(QStringLiteral("aufzeichnung-") +
-               QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-               QStringLiteral(".xlsx"));
+               QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'.' + suffix);
     connect(this, &QFileDialog::filterSelected, this, &SaveDialog::FilterChange);
 }
 
-QString SaveDialog::ask(QWidget *parent)
+QString SaveDialog::ask(QWidget *parent, std::size_t rows)
 {
     const GermanQtTexts german;
-    SaveDialog dialog(parent);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    SaveDialog dialog(rows, parent);
+    if (dialog.exec() != QDialog::Accepted || (dialog.m_instead.isEmpty() && dialog.selectedFiles().isEmpty()))
         return {};
-    const QString path = dialog.selectedFiles().constFirst();
+    const QString path = dialog.m_instead.isEmpty() ? dialog.selectedFiles().constFirst() : dialog.m_instead;
     lastFolder() = QFileInfo(path).absolutePath();
     return path;
 }
@@ -93,6 +96,22 @@ void SaveDialog::accept()
             toolkit::showError(toolkit::Application::title(),
                                QStringLiteral("„%1“: bitte einen Namen mit .xlsx, .csv oder .vcd wählen.")
                                    .arg(QFileInfo(files[0]).fileName()));
+            return;
+        }
+        if (suffix == u"xlsx" && m_rows > recording::kXlsxMaxSamples) {
+            const QFileInfo chosen(files[0]);
+            const QString csv = chosen.dir().filePath(chosen.completeBaseName() + QStringLiteral(".csv"));
+            if (toolkit::ask(toolkit::Application::title(),
+                             QStringLiteral("Die Aufzeichnung hat %1 Zeilen, eine .xlsx-Tabelle fasst höchstens %2. "
+                                            "Als .csv-Datei „%3“ speichern?")
+                                 .arg(m_rows)
+                                 .arg(recording::kXlsxMaxSamples)
+                                 .arg(QFileInfo(csv).fileName()),
+                             false) != toolkit::Answer::Yes)
+                return; // another name, or cancel
+            // A .csv is appended to, so an existing one needs no question.
+            m_instead = csv;
+            QDialog::accept();
             return;
         }
         setOption(QFileDialog::DontConfirmOverwrite, suffix == u"csv");

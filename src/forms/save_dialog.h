@@ -5,9 +5,13 @@
 // filter's suffix when the name has none). An existing .xlsx or .vcd is
 // replaced only after the dialog's question; an existing .csv is not
 // questioned, since saving appends to it.
+// A recording longer than an .xlsx sheet holds is offered as .csv: the dialog
+// opens with the .csv filter, and an .xlsx name asks whether to save it as
+// .csv under the same name instead.
 #pragma once
 
 #include <QFileDialog>
+#include <cstddef>
 
 namespace forms {
 
@@ -15,16 +19,20 @@ class SaveDialog : public QFileDialog {
     Q_OBJECT
 
 public:
-    explicit SaveDialog(QWidget *parent = nullptr);
+    // For a recording of `rows` rows.
+    explicit SaveDialog(std::size_t rows, QWidget *parent = nullptr);
 
     // Shows the dialog; the chosen path, or an empty one when cancelled.
-    [[nodiscard]] static QString ask(QWidget *parent);
+    [[nodiscard]] static QString ask(QWidget *parent, std::size_t rows);
 
 protected:
     void accept() override;
 
 private:
     void FilterChange(const QString &filter);
+
+    std::size_t m_rows;
+    QString m_instead; // the .csv name the user took in place of an .xlsx one
 };
 
 } // namespace forms

@@ -82,7 +82,20 @@ namespace {
     return {};
 }
 
+AtomicFile::SyncFunction &folderSync()
+{
+    static AtomicFile::SyncFunction sync = ::fsync;
+    return sync;
+}
+
 } // namespace
+
+AtomicFile::SyncFunction AtomicFile::setFolderSync(SyncFunction sync)
+{
+    const SyncFunction previous = folderSync();
+    folderSync() = sync ? sync : ::fsync;
+    return previous;
+}
 
 AtomicFile::AtomicFile(const QString &target) : m_shown(target)
 {
@@ -199,19 +212,21 @@ bool AtomicFile::commit(Existing existingTarget)
 
 void AtomicFile::syncFolder() const
 {
-    // The rename is an entry of the folder: until the folder is on the disk
-    // too, a power cut can take the new name back and leave the old file, or
-    // none.
+    // The rename is an entry of the folder: until the folder is on the disk, a
+    // power cut may bring back the old file or none.
     const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        fail(errno);
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    // EINVAL: a file system whose folders cannot be synced by themselves.
-    if (!synced && error != EINVAL)
-        fail(error);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        // EINVAL: a file system whose folders cannot be synced by themselves.
+        if (folderSync()(fd) != 0 && errno != EINVAL)
+            error = errno;
+        ::close(fd);
+    }
+    if (error != 0)
+        throw SaveError(message(QStringLiteral("die Datei ist geschrieben, aber ihr Ordner ließ sich nicht "
+                                               "auf den Datenträger bringen: %1")
+                                    .arg(describeError(error))));
 }
 
 QString AtomicFile::message(const QString &cause) const

@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // Writing a file so that nothing is lost: everything goes to a temporary file
 // beside the target, which is renamed into place only once it is complete and
-// on the disk. Until then, and after any failure, the target is untouched. A
+// on the disk; then the folder is synced, so that the rename survives a power
+// cut too. Until then, and after any failure, the target is untouched. A
 // symbolic link is saved through to the file it points to; a target that is
 // not a regular file (a device, a pipe) is refused.
 #pragma once
@@ -47,11 +48,20 @@ public:
     // throws SaveError. With Keep, an
     // existing target (even one made meanwhile by another program) is left
     // alone and the commit returns false.
+    // A failed sync of the folder after the rename is a SaveError too: the
+    // file is in place then (committed()), but not sure to outlive a power cut.
     bool commit(Existing existing = Existing::Replace);
+    [[nodiscard]] bool committed() const { return m_committed; }
+
+    // How a folder is put on the disk, ::fsync unless replaced; returns the
+    // previous one. For tests, which make it fail.
+    using SyncFunction = int (*)(int descriptor);
+    static SyncFunction setFolderSync(SyncFunction sync);
 
 private:
     [[nodiscard]] QString message(const QString &cause) const;
     [[noreturn]] void fail(int error) const;
+    // Syncs the target's folder after the rename; throws SaveError.
     void syncFolder() const;
 
     QString m_shown; // the name the user chose, for the messages

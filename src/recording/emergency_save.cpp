@@ -50,7 +50,7 @@ QStringList emergencyFolders()
     return folders;
 }
 
-QString saveEmergency(std::span<const Sample> samples, const QDateTime &now)
+QString saveEmergency(const SampleSource &samples, const QDateTime &now)
 {
     const QString stem = QStringLiteral("aufzeichnung-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QStringList failures;

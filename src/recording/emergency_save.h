@@ -5,12 +5,11 @@
 // that cannot be written, in the next folder that can.
 #pragma once
 
-#include "recording/sample.h"
+#include "recording/sample_source.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <span>
 
 namespace recording {
 
@@ -22,6 +21,6 @@ namespace recording {
 // Saves the samples as "aufzeichnung-YYYYMMDD-HHMMSS.csv" (with "-2" and so on
 // when that exists) in the first folder that takes it, creating the folder;
 // returns the path. Throws SaveError, naming every folder tried, when none does.
-QString saveEmergency(std::span<const Sample> samples, const QDateTime &now);
+QString saveEmergency(const SampleSource &samples, const QDateTime &now);
 
 } // namespace recording

@@ -2,22 +2,27 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "recording/sample_model.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace recording {
 
-SampleModel::SampleModel(const Recorder &recorder, QObject *parent)
-    : QAbstractTableModel(parent), m_recorder(recorder), m_layout(columnLayout()), m_titles(columnTitles())
+SampleModel::SampleModel(const SampleSource &source, QObject *parent)
+    : QAbstractTableModel(parent), m_source(source), m_cache(source), m_layout(columnLayout()), m_titles(columnTitles())
 {
     sync();
 }
 
 void SampleModel::sync()
 {
-    const int rows = static_cast<int>(m_recorder.size());
+    // A view counts its rows in int; a longer recording shows its first rows.
+    const int rows = static_cast<int>(std::min<std::size_t>(m_source.size(), std::numeric_limits<int>::max()));
     if (rows == m_rows)
         return;
-    const Columns columns = m_recorder.columns();
+    const Columns columns = m_source.columns();
     if (rows < m_rows || columns != m_columns) {
         beginResetModel();
+        m_cache.clear();
         m_rows = rows;
         m_columns = columns;
         m_layout = columnLayout(columns);
@@ -47,7 +52,10 @@ QVariant SampleModel::data(const QModelIndex &index, int role) const
         return {};
     if (index.column() >= int(m_layout.size()))
         return {};
-    const Sample sample = m_recorder.at(static_cast<std::size_t>(index.row()));
+    const Sample *found = m_cache.find(static_cast<std::size_t>(index.row()));
+    if (!found) // emptied since the last sync
+        return {};
+    const Sample &sample = *found;
     const ColumnSpec column = m_layout[static_cast<std::size_t>(index.column())];
     switch (column.field) {
     case Field::Number:

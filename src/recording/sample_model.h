@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The samples of a recording as a table for a view: each cell is made when the
-// view asks for it, so a million rows cost no more than the samples.
+// view asks for it, from rows read through a bounded cache, so the table of a
+// recording of any length holds only the rows in and near its view.
 #pragma once
 
-#include "recording/recorder.h"
+#include "recording/sample_cache.h"
+#include "recording/sample_source.h"
 
 #include <QAbstractTableModel>
 
@@ -14,7 +16,7 @@ class SampleModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    explicit SampleModel(const Recorder &recorder, QObject *parent = nullptr);
+    explicit SampleModel(const SampleSource &source, QObject *parent = nullptr);
 
     // Tells the views of the rows added or removed since the last call; the
     // model shows the recording as it stood then.
@@ -29,7 +31,8 @@ public:
                                       int role) const override;
 
 private:
-    const Recorder &m_recorder;
+    const SampleSource &m_source;
+    SampleCache m_cache;
     int m_rows = 0;
     // The columns of the rows announced so far; a row that brings a new
     // column (the data lines turned to input) resets the views.

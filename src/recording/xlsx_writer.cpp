@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -184,7 +185,7 @@ private:
 
 } // namespace
 
-void saveXlsx(const QString &path, std::span<const Sample> samples)
+void saveXlsx(const QString &path, const SampleSource &samples)
 {
     if (samples.size() > kXlsxMaxSamples)
         fail(path, QStringLiteral("eine .xlsx-Tabelle fasst höchstens %1 Zeilen; "
@@ -221,7 +222,7 @@ void saveXlsx(const QString &path, std::span<const Sample> samples)
     lxw_format *time = lib.workbookAddFormat(workbook.get());
     lib.formatSetNumFormat(time, "hh:mm:ss.000");
 
-    const Columns columns = columnsOf(samples);
+    const Columns columns = samples.columns();
     const std::vector<ColumnSpec> layout = columnLayout(columns);
     const QStringList titles = columnTitles(columns);
     for (int column = 0; column < titles.size(); ++column)
@@ -231,8 +232,12 @@ void saveXlsx(const QString &path, std::span<const Sample> samples)
     check(lib.worksheetSetColumn(sheet, 0, lxw_col_t(titles.size() - 1), 16, nullptr));
 
     constexpr double kMsPerDay = 86'400'000.0;
+    constexpr std::size_t kBlockRows = 4096;
+    std::vector<Sample> block(kBlockRows);
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        const Sample &sample = samples[i];
+        if (i % kBlockRows == 0)
+            samples.read(i, {block.data(), std::min(kBlockRows, samples.size() - i)});
+        const Sample &sample = block[i % kBlockRows];
         const auto row = lxw_row_t(i + 1);
         for (std::size_t c = 0; c < layout.size(); ++c) {
             const auto column = lxw_col_t(c);

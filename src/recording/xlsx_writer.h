@@ -6,9 +6,10 @@
 #pragma once
 
 #include "recording/sample.h"
+#include "recording/sample_source.h"
 
 #include <QString>
-#include <span>
+#include <cstddef>
 
 namespace recording {
 
@@ -17,6 +18,6 @@ inline constexpr std::size_t kXlsxMaxSamples = 1'048'575;
 
 // Writes the samples, numbered from 1, to `path`, replacing a file there;
 // throws SaveError when it cannot.
-void saveXlsx(const QString &path, std::span<const Sample> samples);
+void saveXlsx(const QString &path, const SampleSource &samples);
 
 } // namespace recording

@@ -7,6 +7,8 @@
 #include "file_dialog_driver.h"
 #include "forms/connector_view.h"
 #include "forms/recording_panel.h"
+#include "forms/save_dialog.h"
+#include "recording/xlsx_writer.h"
 #include "port/loopback_port.h"
 #include "test_main.h"
 #include "toolkit/process/termination.h"
@@ -16,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -99,6 +102,9 @@ private slots:
     void tableCarriesTheLines();
     void save_data();
     void save();
+    void savedTwiceToOneCsv();
+    void tooLongForXlsx_data();
+    void tooLongForXlsx();
     void failedSaveKeepsRecording();
 
     void closingQuestion_data();
@@ -688,6 +694,95 @@ void TestInputWindow::save()
     w.form2.close();
     QVERIFY(w.boxes.boxes().isEmpty());
     QVERIFY(w.form1.isHidden());
+}
+
+void TestInputWindow::savedTwiceToOneCsv()
+{
+    // Record, save to a.csv, record on, save to a.csv: each row once, numbered
+    // on; emptied, the next recording's rows go there all, numbered from 1.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.csv"));
+    InputWindow w;
+    const auto saveToIt = [&w, &path] {
+        FileDialogDriver dialogs; // one for each dialog
+        dialogs.setName(path);
+        QTest::mouseClick(w.button("Btn_Speichern"), Qt::LeftButton);
+        return dialogs.dialogsSeen() == 1;
+    };
+    const auto numbers = [&path] {
+        QStringList found;
+        for (const QByteArray &line : readAll(path).split('\n').mid(1))
+            if (!line.isEmpty())
+                found << QString::fromLatin1(line.left(line.indexOf(';')));
+        return found.join(u' ');
+    };
+    const auto upTo = [](int last) {
+        QStringList found;
+        for (int n = 1; n <= last; ++n)
+            found << QString::number(n);
+        return found.join(u' ');
+    };
+    record(w, 3);
+    QVERIFY(saveToIt());
+    const int first = w.rows();
+    QCOMPARE(numbers(), upTo(first));
+    record(w, first + 3);
+    QVERIFY(saveToIt());
+    const int second = w.rows();
+    QCOMPARE(numbers(), upTo(second));
+    QCOMPARE(w.cell(second - 1, 1), QString::fromLatin1(readAll(path).split('\n').at(second).split(';').at(1)));
+
+    QTest::mouseClick(w.button("Btn_Leeren"), Qt::LeftButton);
+    record(w, 2);
+    QVERIFY(saveToIt());
+    QCOMPARE(numbers(), upTo(second) + u' ' + upTo(w.rows()));
+    QVERIFY(w.boxes.boxes().isEmpty());
+}
+
+void TestInputWindow::tooLongForXlsx_data()
+{
+    QTest::addColumn<qulonglong>("rows"); // of the recording
+    QTest::addColumn<QString>("name");    // typed into the dialog
+    QTest::addColumn<QString>("answer");  // to the box, where one comes
+    QTest::addColumn<QString>("chosen");  // the file saved to, or none
+
+    constexpr qulonglong kMost = recording::kXlsxMaxSamples;
+    QTest::newRow("as many as a sheet holds: .xlsx") << kMost << "a.xlsx" << "" << "a.xlsx";
+    QTest::newRow("one more, .xlsx typed: taken as .csv") << kMost + 1 << "a.xlsx" << "Ja" << "a.csv";
+    QTest::newRow("one more, .xlsx typed, declined: back to the dialog") << kMost + 1 << "a.xlsx" << "Nein" << "";
+    QTest::newRow("one more, no suffix: .csv") << kMost + 1 << "ohne" << "" << "ohne.csv";
+    QTest::newRow("one more, .csv typed") << kMost + 1 << "b.csv" << "" << "b.csv";
+}
+
+void TestInputWindow::tooLongForXlsx()
+{
+    QFETCH(qulonglong, rows);
+    QFETCH(QString, name);
+    QFETCH(QString, answer);
+    QFETCH(QString, chosen);
+
+    QTemporaryDir dir;
+    InputWindow w;
+    w.boxes.setAnswer(answer);
+    FileDialogDriver dialogs;
+    dialogs.setName(dir.filePath(name));
+    // Declined, the dialog stays open for another name: here it is cancelled.
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, [&w] {
+        if (!w.boxes.boxes().isEmpty() && !w.boxes.isBoxOpen())
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+    });
+    cancel.start(20);
+    const QString path = forms::SaveDialog::ask(&w.form2, std::size_t(rows));
+    QCOMPARE(path, chosen.isEmpty() ? QString() : dir.filePath(chosen));
+    QCOMPARE(w.boxes.boxes().size(), answer.isEmpty() ? 0 : 1);
+    if (!answer.isEmpty())
+        QVERIFY2(w.boxes.boxes()[0].text.contains(
+                     QStringLiteral("hat %1 Zeilen, eine .xlsx-Tabelle fasst höchstens 1048575. Als "
+                                    ".csv-Datei „a.csv“ speichern?")
+                         .arg(rows)),
+                 qPrintable(w.boxes.boxes()[0].text));
 }
 
 void TestInputWindow::failedSaveKeepsRecording()

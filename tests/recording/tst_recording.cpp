@@ -155,9 +155,9 @@ QString save(const QString &path, const std::vector<Sample> &samples)
 {
     try {
         if (path.endsWith(QStringLiteral(".csv")))
-            recording::saveCsv(path, samples);
+            recording::saveCsv(path, recording::SampleSpan(samples));
         else
-            recording::saveXlsx(path, samples);
+            recording::saveXlsx(path, recording::SampleSpan(samples));
     } catch (const recording::SaveError &e) {
         return e.message();
     }
@@ -192,11 +192,15 @@ private slots:
     void csvAppendNeedsTheSameColumns();
     void csvExisting_data();
     void csvExisting();
+    void csvSavedAgain_data();
+    void csvSavedAgain();
     void xlsxReadBack();
     void xlsxReplacesAFile();
     void xlsxLibraryOpenedBySave();
     void xlsxLibraryUnusable_data();
     void xlsxLibraryUnusable();
+    void folderSyncedAfterRename_data();
+    void folderSyncedAfterRename();
     void failedSaveLeavesTarget_data();
     void failedSaveLeavesTarget();
     void failedSavesUnderFewDescriptors();
@@ -340,7 +344,7 @@ void TestRecording::csvReadBack()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("messung.csv"));
-    QCOMPARE(recording::saveCsv(path, kSamples), recording::CsvSave::Created);
+    QCOMPARE(recording::saveCsv(path, recording::SampleSpan(kSamples)), recording::CsvSave::Created);
     QCOMPARE(csvLines(path), QStringList{kHeader} + kRows);
     QCOMPARE(strayFiles(dir.path(), {QStringLiteral("messung.csv")}), QStringList{});
 }
@@ -417,11 +421,11 @@ void TestRecording::linesInEveryView()
 
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("messung.csv"));
-    QCOMPARE(recording::saveCsv(csv, samples), recording::CsvSave::Created);
+    QCOMPARE(recording::saveCsv(csv, recording::SampleSpan(samples)), recording::CsvSave::Created);
     QCOMPARE(csvLines(csv), lines);
 
     const QString xlsx = dir.filePath(QStringLiteral("messung.xlsx"));
-    recording::saveXlsx(xlsx, samples);
+    recording::saveXlsx(xlsx, recording::SampleSpan(samples));
     QCOMPARE(xlsxRows(xlsx), lines);
 
     Recorder recorder;
@@ -477,11 +481,11 @@ void TestRecording::csvAppendNeedsTheSameColumns()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tabelle.csv"));
-    QCOMPARE(recording::saveCsv(path, first), recording::CsvSave::Created);
+    QCOMPARE(recording::saveCsv(path, recording::SampleSpan(first)), recording::CsvSave::Created);
     const QByteArray before = readAll(path);
     QString error;
     try {
-        QCOMPARE(recording::saveCsv(path, second), recording::CsvSave::Appended);
+        QCOMPARE(recording::saveCsv(path, recording::SampleSpan(second)), recording::CsvSave::Appended);
     } catch (const recording::SaveError &e) {
         error = e.message();
     }
@@ -533,7 +537,7 @@ void TestRecording::csvExisting()
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     QString error;
     try {
-        recording::saveCsv(path, kSamples);
+        recording::saveCsv(path, recording::SampleSpan(kSamples));
     } catch (const recording::SaveError &e) {
         error = e.message();
     }
@@ -546,11 +550,95 @@ void TestRecording::csvExisting()
     QCOMPARE(strayFiles(dir.path(), {QStringLiteral("tabelle.csv")}), QStringList{});
 }
 
+// What happens to the file between a recording's first save and its second.
+enum class Between { Nothing, ThroughLink, OtherAppended, Replaced, LastRowEdited, AnotherRecording, CopiedToOther, Removed };
+
+void TestRecording::csvSavedAgain_data()
+{
+    QTest::addColumn<int>("firstRows"); // of kSamples, in the first save
+    QTest::addColumn<int>("between");
+    QTest::addColumn<QStringList>("expected"); // the rows of the saved file afterwards
+
+    const QString other = QStringLiteral("1;0;08:20:00,000;1;0;0;0;0;1");
+    const QString edited = QStringLiteral("2;5;13:05:42,022;135;0;0;0;0;1");
+    const QStringList firstTwo = kRows.mid(0, 2);
+    QTest::newRow("recorded on, saved again: only the new row") << 2 << int(Between::Nothing) << kRows;
+    QTest::newRow("saved again unchanged: nothing added") << 3 << int(Between::Nothing) << kRows;
+    QTest::newRow("saved again through a link to it") << 2 << int(Between::ThroughLink) << kRows;
+    QTest::newRow("another recording appended since: all rows")
+        << 2 << int(Between::OtherAppended) << firstTwo + QStringList{other} + kRows;
+    QTest::newRow("replaced by another recording since: all rows")
+        << 2 << int(Between::Replaced) << QStringList{other} + kRows;
+    QTest::newRow("its last row edited since: all rows")
+        << 2 << int(Between::LastRowEdited) << QStringList{kRows[0], edited} + kRows;
+    QTest::newRow("the same rows, never saved there: all rows")
+        << 2 << int(Between::AnotherRecording) << firstTwo + kRows;
+    QTest::newRow("a copy of the file with the same rows: all rows")
+        << 2 << int(Between::CopiedToOther) << firstTwo + kRows;
+    QTest::newRow("the file removed since: written anew") << 2 << int(Between::Removed) << kRows;
+}
+
+void TestRecording::csvSavedAgain()
+{
+    QFETCH(int, firstRows);
+    QFETCH(int, between);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("a.csv"));
+    recording::CsvSaves saves;
+    const std::span<const Sample> all(kSamples);
+    QCOMPARE(recording::saveCsv(path, recording::SampleSpan(all.first(std::size_t(firstRows))),
+                                recording::CsvTarget::AppendOrCreate, &saves),
+             recording::CsvSave::Created);
+    recording::CsvSaves unknown;
+    recording::CsvSaves *second = &saves;
+    const std::vector<Sample> otherRecording{{0, 30'000'000, 1}};
+    switch (Between(between)) {
+    case Between::Nothing:
+        break;
+    case Between::ThroughLink:
+        QVERIFY(QFile::link(path, dir.filePath(QStringLiteral("link.csv"))));
+        path = dir.filePath(QStringLiteral("link.csv"));
+        break;
+    case Between::OtherAppended:
+        recording::saveCsv(path, recording::SampleSpan(otherRecording));
+        break;
+    case Between::Replaced:
+        QVERIFY(QFile::remove(path));
+        recording::saveCsv(path, recording::SampleSpan(otherRecording));
+        break;
+    case Between::LastRowEdited: {
+        QByteArray bytes = readAll(path);
+        bytes.replace("135;0;0;0;0;0", "135;0;0;0;0;1");
+        writeFile(path, bytes);
+        break;
+    }
+    case Between::AnotherRecording:
+        second = &unknown;
+        break;
+    case Between::CopiedToOther:
+        QVERIFY(QFile::copy(path, dir.filePath(QStringLiteral("b.csv"))));
+        path = dir.filePath(QStringLiteral("b.csv"));
+        break;
+    case Between::Removed:
+        QVERIFY(QFile::remove(path));
+        break;
+    }
+    recording::saveCsv(path, recording::SampleSpan(kSamples), recording::CsvTarget::AppendOrCreate, second);
+    QCOMPARE(csvLines(path), QStringList{kHeader} + expected);
+
+    // Saved once more, the file holds every row of the recording just once more.
+    const QStringList before = csvLines(path);
+    recording::saveCsv(path, recording::SampleSpan(kSamples), recording::CsvTarget::AppendOrCreate, second);
+    QCOMPARE(csvLines(path), before);
+}
+
 void TestRecording::xlsxReadBack()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("messung.xlsx"));
-    recording::saveXlsx(path, kSamples);
+    recording::saveXlsx(path, recording::SampleSpan(kSamples));
     QCOMPARE(strayFiles(dir.path(), {QStringLiteral("messung.xlsx")}), QStringList{});
 
     QProcess reader;
@@ -588,7 +676,7 @@ void TestRecording::xlsxReplacesAFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("alt.xlsx"));
     writeFile(path, "not a workbook");
-    recording::saveXlsx(path, kSamples);
+    recording::saveXlsx(path, recording::SampleSpan(kSamples));
     QVERIFY(readAll(path).startsWith("PK")); // a zip archive now
     QCOMPARE(strayFiles(dir.path(), {QStringLiteral("alt.xlsx")}), QStringList{});
 }
@@ -598,7 +686,7 @@ void TestRecording::xlsxLibraryOpenedBySave()
 {
     QVERIFY2(!m_xlsxLibraryAtStart, "libxlsxwriter was loaded before any .xlsx save");
     QTemporaryDir dir;
-    recording::saveXlsx(dir.filePath(QStringLiteral("a.xlsx")), kSamples);
+    recording::saveXlsx(dir.filePath(QStringLiteral("a.xlsx")), recording::SampleSpan(kSamples));
     QVERIFY(xlsxLibraryLoaded());
     QVERIFY(recording::XlsxLibrary::installed().loaded());
 }
@@ -620,6 +708,69 @@ void TestRecording::xlsxLibraryUnusable()
     const recording::XlsxLibrary library = recording::XlsxLibrary::load(file.constData());
     QVERIFY(!library.loaded());
     QVERIFY2(library.error.startsWith(error), qPrintable(library.error));
+}
+
+// The folders synced while a FolderSyncs lives, failing with `error` unless 0.
+struct FolderSyncs {
+    explicit FolderSyncs(int error)
+    {
+        s_error = error;
+        s_synced.clear();
+        m_previous = recording::AtomicFile::setFolderSync(&sync);
+    }
+    FolderSyncs(const FolderSyncs &) = delete;
+    FolderSyncs &operator=(const FolderSyncs &) = delete;
+    ~FolderSyncs() { recording::AtomicFile::setFolderSync(m_previous); }
+    [[nodiscard]] const QStringList &synced() const { return s_synced; }
+
+private:
+    static int sync(int descriptor)
+    {
+        s_synced << QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(descriptor)).symLinkTarget();
+        if (s_error == 0)
+            return ::fsync(descriptor);
+        errno = s_error;
+        return -1;
+    }
+    static inline int s_error = 0;
+    static inline QStringList s_synced;
+    recording::AtomicFile::SyncFunction m_previous = nullptr;
+};
+
+void TestRecording::folderSyncedAfterRename_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("error"); // of the folder's sync
+    for (const char *name : {"neu.csv", "neu.xlsx", "link.csv"}) {
+        QTest::addRow("%s", name) << name << 0;
+        QTest::addRow("%s, the folder's sync fails", name) << name << EIO;
+    }
+}
+
+void TestRecording::folderSyncedAfterRename()
+{
+    QFETCH(QString, name);
+    QFETCH(int, error);
+
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere; // where the link points
+    QString target = dir.filePath(name);
+    if (name.startsWith(u"link")) {
+        target = elsewhere.filePath(QStringLiteral("ziel.csv"));
+        QVERIFY(QFile::link(target, dir.filePath(name)));
+    }
+    const FolderSyncs syncs(error);
+    const QString message = save(dir.filePath(name), kSamples);
+    // The folder that holds the renamed file, not the link's.
+    QCOMPARE(syncs.synced(), QStringList{QFileInfo(target).absolutePath()});
+    QVERIFY(QFileInfo::exists(target));
+    if (error == 0) {
+        QCOMPARE(message, QString());
+        return;
+    }
+    QVERIFY2(message.contains(QStringLiteral("ihr Ordner ließ sich nicht auf den Datenträger bringen")) &&
+                 message.contains(QStringLiteral("EIO")),
+             qPrintable(message));
 }
 
 void TestRecording::failedSaveLeavesTarget_data()
@@ -674,9 +825,9 @@ void TestRecording::failedSaveLeavesTarget()
             limit.emplace(8000);
         try {
             if (suffix == u"csv")
-                recording::saveCsv(path, samples);
+                recording::saveCsv(path, recording::SampleSpan(samples));
             else
-                recording::saveXlsx(path, samples);
+                recording::saveXlsx(path, recording::SampleSpan(samples));
         } catch (const recording::SaveError &e) {
             error = e.message();
         }
@@ -937,8 +1088,8 @@ void TestRecording::emergencySave()
     const QDateTime now(QDate(2026, 12, 16), QTime(4, 5, 6));
 
     qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("daten")).toLocal8Bit());
-    const QString first = recording::saveEmergency(kSamples, now);
-    const QString second = recording::saveEmergency(kSamples, now);
+    const QString first = recording::saveEmergency(recording::SampleSpan(kSamples), now);
+    const QString second = recording::saveEmergency(recording::SampleSpan(kSamples), now);
     QCOMPARE(first, dir.filePath(QStringLiteral("daten/velkan/aufzeichnung-20261216-040506.csv")));
     QCOMPARE(second, dir.filePath(QStringLiteral("daten/velkan/aufzeichnung-20261216-040506-2.csv")));
     QCOMPARE(csvLines(second), QStringList{kHeader} + kRows); // a file of its own, not appended
@@ -949,7 +1100,7 @@ void TestRecording::emergencySave()
     QVERIFY(other.open(QIODevice::WriteOnly));
     other.write("fremd");
     other.close();
-    QCOMPARE(recording::saveEmergency(kSamples, now.addSecs(1)),
+    QCOMPARE(recording::saveEmergency(recording::SampleSpan(kSamples), now.addSecs(1)),
              dir.filePath(QStringLiteral("daten/velkan/aufzeichnung-20261216-040507-2.csv")));
     QCOMPARE(readAll(taken), QByteArray("fremd"));
 
@@ -957,7 +1108,7 @@ void TestRecording::emergencySave()
     for (const QByteArray &xdg : {QByteArray(), QByteArray("relativ")}) {
         qputenv("XDG_DATA_HOME", xdg);
         qputenv("HOME", dir.filePath(QStringLiteral("heim")).toLocal8Bit());
-        QVERIFY(recording::saveEmergency(kSamples, now)
+        QVERIFY(recording::saveEmergency(recording::SampleSpan(kSamples), now)
                     .startsWith(dir.filePath(QStringLiteral("heim/.local/share/velkan/"))));
     }
     qputenv("XDG_DATA_HOME", savedXdg);
@@ -1028,7 +1179,8 @@ void TestRecording::emergencyFallback()
     qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("heim"))));
     QString path;
     try {
-        path = recording::saveEmergency(kSamples, QDateTime(QDate(2026, 12, 16), QTime(4, 5, 6)));
+        path = recording::saveEmergency(recording::SampleSpan(kSamples),
+                                        QDateTime(QDate(2026, 12, 16), QTime(4, 5, 6)));
     } catch (const recording::SaveError &e) {
         QFAIL(qPrintable(e.message()));
     }
