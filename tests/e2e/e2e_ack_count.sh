@@ -41,15 +41,7 @@ menu_entry() {
 }
 
 # Velkan > Einlesen: A&btastung from 100 ms two entries up to 20 ms; &Aufzeichnen.
-menu_entry Down
-input_window() {
-    running
-    input=$(xdotool search --onlyvisible --name '^Velkan Einlesen$' 2>/dev/null | head -n 1)
-    [[ -n $input ]]
-}
-wait_until 10 "the window \"Velkan Einlesen\"" input_window
-window=$input
-activate_window "the input window to be active"
+open_input_window
 xdotool key --clearmodifiers alt+b Up Up
 sleep 0.2
 xdotool key --clearmodifiers alt+a
@@ -84,10 +76,7 @@ wait_until 10 "the information box to close" eval '! run_box_open'
 # Back to "Einlesen": An&halten, then &Speichern… with the name typed.
 window=$output
 activate_window "the output window to be active"
-menu_entry Down
-wait_until 10 "the window \"Velkan Einlesen\"" input_window
-window=$input
-activate_window "the input window to be active"
+open_input_window
 xdotool key --clearmodifiers alt+h
 dialog_open() {
     running

@@ -48,18 +48,7 @@ wait_until 10 "\"Rauf \" to put out 2" eval '(($(write_count) >= 3))'
 click $((64 + 130)) $((144 + 8))
 xdotool key --clearmodifiers End
 
-# Velkan > Einlesen: the menu's first entry.
-xdotool mousemove --window "$window" 20 $((menu_bar / 2)) click 1
-sleep 0.3
-xdotool key --clearmodifiers Down Return
-input_window() {
-    running
-    input=$(xdotool search --onlyvisible --name '^Velkan Einlesen$' 2>/dev/null | head -n 1)
-    [[ -n $input ]]
-}
-wait_until 10 "the window \"Velkan Einlesen\"" input_window
-window=$input
-activate_window "the input window to be active"
+open_input_window
 
 # Pin 1 (Strobe), the upper row's right end of the socket, clicked low: the
 # control register gets its inverted bit 0, 12 + 1.

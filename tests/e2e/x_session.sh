@@ -7,7 +7,7 @@
 #   source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 #   session_prepare NAME PROGRAM [TOOL...]  # exit 77 without a tool; $work, $trace
 #   start_x_session; start_program [ENV_ARG...]; wait_for_window  # $velkan_pid, $window
-# then activate_window, save_screenshot, wait_for_exit, fail, wait_until, running,
+# then activate_window, open_input_window, save_screenshot, wait_for_exit, fail, wait_until, running,
 # operations, check_trace_form as needed. Messages start with NAME; fail shows
 # $fail_case if set and calls the script's fail_details if defined. The cleanup
 # on exit sends $stop_signal (TERM unless set before) to what still runs.
@@ -176,6 +176,28 @@ window_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]]; }
 activate_window() {
     xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
     wait_until 10 "${1:-the window to be active}" window_active
+}
+
+# open_input_window: Velkan > Einlesen, the first entry of the menu of the
+# output window in $window; waits for the input window and makes it $window
+# (and $input), active.
+open_input_window() {
+    local height menu_bar
+    height=$(xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
+    menu_bar=$((height - 331))
+    ((menu_bar >= 0 && menu_bar < 60)) || fail "window height $height: no menu bar above 331 pixels"
+    xdotool mousemove --window "$window" 20 $((menu_bar / 2)) click 1
+    sleep 0.3
+    xdotool key --clearmodifiers Down Return
+    wait_until 10 'the window "Velkan Einlesen"' input_window_shown
+    window=$input
+    activate_window "the input window to be active"
+}
+
+input_window_shown() {
+    running
+    input=$(xdotool search --onlyvisible --name '^Velkan Einlesen$' 2>/dev/null | head -n 1)
+    [[ -n $input ]]
 }
 
 # True once two screenshots in a row are the same, the latest in $work/a.png.
