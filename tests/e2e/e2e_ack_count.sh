@@ -41,15 +41,7 @@ menu_entry() {
 }
 
 # Velkan > Einlesen: A&btastung from 100 ms two entries up to 20 ms; &Aufzeichnen.
-menu_entry Down
-input_window() {
-    running
-    input=$(xdotool search --onlyvisible --name '^Velkan Einlesen$' 2>/dev/null | head -n 1)
-    [[ -n $input ]]
-}
-wait_until 10 "the window \"Velkan Einlesen\"" input_window
-window=$input
-activate_window "the input window to be active"
+open_input_window
 xdotool key --clearmodifiers alt+b Up Up
 sleep 0.2
 xdotool key --clearmodifiers alt+a
@@ -84,45 +76,9 @@ wait_until 10 "the information box to close" eval '! run_box_open'
 # Back to "Einlesen": An&halten, then &Speichern… with the name typed.
 window=$output
 activate_window "the output window to be active"
-menu_entry Down
-wait_until 10 "the window \"Velkan Einlesen\"" input_window
-window=$input
-activate_window "the input window to be active"
+open_input_window
 xdotool key --clearmodifiers alt+h
-dialog_open() {
-    running
-    dialog=$(xdotool search --onlyvisible --name '^Aufzeichnung speichern$' 2>/dev/null | head -n 1)
-    [[ -n $dialog ]]
-}
-for ((tries = 0; tries < 3; tries++)); do
-    activate_window "the input window to be active"
-    xdotool key --clearmodifiers alt+s
-    for ((wait = 0; wait < 60; wait++)); do
-        dialog_open && break
-        sleep 0.1
-    done
-    dialog_open && break
-done
-dialog_open || fail "Alt+S opened no save dialog"
-window=$dialog
-activate_window "the save dialog to be active"
-sleep 1
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 20 "$saved"
-sleep 0.3
-xdotool key --clearmodifiers Return
-saved_or_retyped() {
-    [[ -s $saved ]] && return 0
-    # On a slow machine the first Return may have gone to the completer's list.
-    if dialog_open && ((SECONDS - typed_at >= 3)); then
-        xdotool key --clearmodifiers Return
-        typed_at=$SECONDS
-    fi
-    return 1
-}
-typed_at=$SECONDS
-wait_until 20 "the saved .csv" saved_or_retyped
-window=$input
+save_through_dialog "$saved" "the saved .csv"
 
 /usr/bin/python3 - "$saved" <<'PY' || fail "the .csv does not hold the count of \"Rauf \""
 import csv

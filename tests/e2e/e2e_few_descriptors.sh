@@ -25,20 +25,7 @@ start_program XDG_DATA_HOME="$work/data" prlimit --nofile=16
 wait_for_window
 activate_window
 
-# Velkan > Einlesen: the menu's first entry.
-height=$(xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
-menu_bar=$((height - 331))
-xdotool mousemove --window "$window" 20 $((menu_bar / 2)) click 1
-sleep 0.3
-xdotool key --clearmodifiers Down Return
-input_window() {
-    running
-    input=$(xdotool search --onlyvisible --name '^Velkan Einlesen$' 2>/dev/null | head -n 1)
-    [[ -n $input ]]
-}
-wait_until 10 "the window \"Velkan Einlesen\"" input_window
-window=$input
-activate_window "the input window to be active"
+open_input_window
 xdotool key --clearmodifiers alt+a
 sleep 1
 xdotool key --clearmodifiers alt+h

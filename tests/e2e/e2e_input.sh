@@ -48,18 +48,7 @@ wait_until 10 "\"Rauf \" to put out 2" eval '(($(write_count) >= 3))'
 click $((64 + 130)) $((144 + 8))
 xdotool key --clearmodifiers End
 
-# Velkan > Einlesen: the menu's first entry.
-xdotool mousemove --window "$window" 20 $((menu_bar / 2)) click 1
-sleep 0.3
-xdotool key --clearmodifiers Down Return
-input_window() {
-    running
-    input=$(xdotool search --onlyvisible --name '^Velkan Einlesen$' 2>/dev/null | head -n 1)
-    [[ -n $input ]]
-}
-wait_until 10 "the window \"Velkan Einlesen\"" input_window
-window=$input
-activate_window "the input window to be active"
+open_input_window
 
 # Pin 1 (Strobe), the upper row's right end of the socket, clicked low: the
 # control register gets its inverted bit 0, 12 + 1.
@@ -77,12 +66,6 @@ reads=$(($(status_reads) - before))
 ((reads >= 40)) || fail "only $reads status reads in two seconds at 20 ms"
 save_screenshot 20 "$screenshot"
 
-# &Speichern…: the name typed into the dialog's name field.
-dialog_open() {
-    running
-    dialog=$(xdotool search --onlyvisible --name '^Aufzeichnung speichern$' 2>/dev/null | head -n 1)
-    [[ -n $dialog ]]
-}
 # "Rauf " ends after 254 steps, about 10 s, with its information box, which
 # takes the keyboard: wait for it and close it with Return before saving.
 run_box_open() {
@@ -94,37 +77,8 @@ wait_until 40 "the end of \"Rauf \"" run_box_open
 xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
 xdotool key --clearmodifiers Return
 wait_until 10 "the information box to close" eval '! run_box_open'
-for ((tries = 0; tries < 3; tries++)); do
-    activate_window "the input window to be active"
-    xdotool key --clearmodifiers alt+s
-    for ((wait = 0; wait < 60; wait++)); do
-        dialog_open && break
-        sleep 0.1
-    done
-    dialog_open && break
-done
-dialog_open || fail "Alt+S opened no save dialog"
-window=$dialog
-activate_window "the save dialog to be active"
-sleep 1
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 20 "$saved"
-sleep 0.3
-# No file in the folder begins like the name, so the completer's list is
-# closed by now and Return reaches the dialog.
-xdotool key --clearmodifiers Return
-saved_or_retyped() {
-    [[ -s $saved ]] && return 0
-    # On a slow machine the first Return may have gone to the completer's list.
-    if dialog_open && ((SECONDS - typed_at >= 3)); then
-        xdotool key --clearmodifiers Return
-        typed_at=$SECONDS
-    fi
-    return 1
-}
-typed_at=$SECONDS
-wait_until 20 "the saved workbook" saved_or_retyped
-window=$input
+# &Speichern…: the name typed into the dialog's name field.
+save_through_dialog "$saved" "the saved workbook"
 
 # Every row's pins must give the value of bits 0 to 4 of a value put out, and
 # at 20 ms per row and 40 ms per step the value goes up by 0 or 1 from row to

@@ -26,22 +26,7 @@ start_recording() {
     start_program XDG_DATA_HOME="$data"
     wait_for_window
     activate_window
-    local height menu_bar
-    height=$(xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
-    menu_bar=$((height - 331))
-    ((menu_bar >= 0 && menu_bar < 60)) || fail "window height $height: no menu bar above 331 pixels"
-    # Velkan > Einlesen: the menu's first entry.
-    xdotool mousemove --window "$window" 20 $((menu_bar / 2)) click 1
-    sleep 0.3
-    xdotool key --clearmodifiers Down Return
-    input_window() {
-        running
-        input=$(xdotool search --onlyvisible --name '^Velkan Einlesen$' 2>/dev/null | head -n 1)
-        [[ -n $input ]]
-    }
-    wait_until 10 "the window \"Velkan Einlesen\"" input_window
-    window=$input
-    activate_window "the input window to be active"
+    open_input_window
     # A&btastung: 20 ms; &Aufzeichnen.
     xdotool key --clearmodifiers alt+b Up Up
     sleep 0.2

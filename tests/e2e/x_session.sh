@@ -7,8 +7,9 @@
 #   source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 #   session_prepare NAME PROGRAM [TOOL...]  # exit 77 without a tool; $work, $trace
 #   start_x_session; start_program [ENV_ARG...]; wait_for_window  # $velkan_pid, $window
-# then activate_window, save_screenshot, wait_for_exit, fail, wait_until, running,
-# operations, check_trace_form as needed. Messages start with NAME; fail shows
+# then activate_window, open_input_window, save_through_dialog,
+# save_screenshot, wait_for_exit, fail, wait_until, running, operations,
+# check_trace_form as needed. Messages start with NAME; fail shows
 # $fail_case if set and calls the script's fail_details if defined. The cleanup
 # on exit sends $stop_signal (TERM unless set before) to what still runs.
 # The program runs on the simulated port unless VELKAN_E2E_PORT names another
@@ -178,6 +179,75 @@ window_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]]; }
 activate_window() {
     xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
     wait_until 10 "${1:-the window to be active}" window_active
+}
+
+# open_input_window: Velkan > Einlesen, the first entry of the menu of the
+# output window in $window; waits for the input window and makes it $window
+# (and $input), active.
+open_input_window() {
+    local height menu_bar
+    height=$(xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
+    menu_bar=$((height - 331))
+    ((menu_bar >= 0 && menu_bar < 60)) || fail "window height $height: no menu bar above 331 pixels"
+    xdotool mousemove --window "$window" 20 $((menu_bar / 2)) click 1
+    sleep 0.3
+    xdotool key --clearmodifiers Down Return
+    wait_until 10 'the window "Velkan Einlesen"' input_window_shown
+    window=$input
+    activate_window "the input window to be active"
+}
+
+input_window_shown() {
+    running
+    input=$(xdotool search --onlyvisible --name '^Velkan Einlesen$' 2>/dev/null | head -n 1)
+    [[ -n $input ]]
+}
+
+# save_through_dialog FILE WHAT: Alt+S ("Speichern…") in the input window
+# ($input), FILE typed into the save dialog's name field and Return, until
+# FILE has been written (WHAT names it where it is not); $window is the input
+# window again after it. No file of the folder may begin like FILE's name,
+# so that the completer's list is closed when Return is pressed.
+save_through_dialog() {
+    local tries wait typed_at
+    save_target=$1
+    window=$input
+    for ((tries = 0; tries < 3; tries++)); do
+        activate_window "the input window to be active"
+        xdotool key --clearmodifiers alt+s
+        for ((wait = 0; wait < 60; wait++)); do
+            save_dialog_open && break
+            sleep 0.1
+        done
+        save_dialog_open && break
+    done
+    save_dialog_open || fail "Alt+S opened no save dialog"
+    window=$dialog
+    activate_window "the save dialog to be active"
+    sleep 1
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 "$save_target"
+    sleep 0.3
+    xdotool key --clearmodifiers Return
+    typed_at=$SECONDS
+    wait_until 20 "$2" saved_or_retyped
+    window=$input
+}
+
+save_dialog_open() {
+    running
+    dialog=$(xdotool search --onlyvisible --name '^Aufzeichnung speichern$' 2>/dev/null | head -n 1)
+    [[ -n $dialog ]]
+}
+
+saved_or_retyped() {
+    [[ -s $save_target ]] && return 0
+    # On a slow machine the first Return may have gone to the completer's list.
+    if save_dialog_open && ((SECONDS - typed_at >= 3)); then
+        xdotool key --clearmodifiers Return
+        typed_at=$SECONDS
+    fi
+    return 1
 }
 
 # True once two screenshots in a row are the same, the latest in $work/a.png.

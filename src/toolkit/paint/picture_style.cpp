@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QPainter>
 #include <QStyleOption>
 #include <QWidget>
@@ -162,9 +161,10 @@ bool PictureStyle::drawPicture(const QByteArray &key, const std::function<QRect(
     return true;
 }
 
-// A label's text from its picture: 14 000 instructions against 25 000 drawn,
-// once the run has shown the value before; the first showing of each of the
-// status's 256 values costs 10 000 more for measuring and making the picture.
+// An item text (a radio button's, a group's title, a button's) in the
+// direction of the control it is drawn for. The labels keep their own
+// pictures, and the other texts are drawn into their controls' pictures or
+// not repainted during a run, so a picture of the text alone no longer pays.
 void PictureStyle::drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
                                 const QString &text, QPalette::ColorRole textRole) const
 {
@@ -172,37 +172,10 @@ void PictureStyle::drawItemText(QPainter *painter, const QRect &rect, int flags,
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
         return;
     }
-    const Qt::LayoutDirection direction = textDirection(*painter);
     const Qt::LayoutDirection painterDirection = painter->layoutDirection();
-    painter->setLayoutDirection(direction);
-    const auto restore = qScopeGuard([&] { painter->setLayoutDirection(painterDirection); });
-    if (text.isEmpty() || rect.isEmpty() || painter->worldTransform().type() > QTransform::TxTranslate) {
-        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
-        return;
-    }
-    QByteArray key = QByteArrayLiteral("item-text");
-    key.reserve(128 + text.size() * 2);
-    add(key, text);
-    add(key, direction);
-    add(key, rect.width());
-    add(key, rect.height());
-    add(key, flags);
-    add(key, enabled);
-    add(key, textRole);
-    add(key, palette.cacheKey());
-    add(key, qint64(qHash(painter->font())));
-    add(key, qint64(painter->pen().color().rgba64()));
-    add(key, std::llround(painter->pen().widthF() * 1000));
-    add(key, std::llround(painter->device()->devicePixelRatioF() * 1000));
-    // The text may reach past the rectangle; the picture covers it all. It is
-    // measured only when the picture is made.
-    const QRect at(QPoint(0, 0), rect.size());
-    auto areaOf = [&] {
-        return painter->fontMetrics().boundingRect(at, flags, text).united(at).adjusted(-1, -1, 1, 1);
-    };
-    auto draw = [&](QPainter *into) { QProxyStyle::drawItemText(into, at, flags, palette, enabled, text, textRole); };
-    if (!drawPicture(key, areaOf, rect.topLeft(), painter, draw))
-        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+    painter->setLayoutDirection(textDirection(*painter));
+    QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+    painter->setLayoutDirection(painterDirection);
 }
 
 // What each picture saves is counted per repaint of its control during a run

@@ -7,8 +7,8 @@
 // buttons, the field's own frame, the value bar's groove.
 // Those look the same on every step, so each is drawn once into a picture,
 // kept with everything that shapes it (the control, its size, state, palette,
-// text and font), and drawn from the picture while none of that changes. So
-// are the labels' texts, one picture for each text shown.
+// text and font), and drawn from the picture while none of that changes. The
+// labels keep pictures of their texts themselves.
 // Everything else is drawn as the base style draws it.
 #pragma once
 
@@ -42,8 +42,8 @@ public:
                      const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
-    // Labels' texts: the status goes through its few hundred values again and
-    // again, and each drawing would shape the text anew.
+    // Item texts in the direction of the control they are drawn for: a painter
+    // starts with the application's.
     void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
                       const QString &text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
 

@@ -33,15 +33,11 @@ protected:
 private:
     [[nodiscard]] bool keepable() const;
     [[nodiscard]] quint64 shape() const;
-    // The picture kept for the text, where it fits the label as it is now.
-    [[nodiscard]] const QPixmap *keptPicture() const;
-    void makePicture();
+    [[nodiscard]] QPixmap picture(qreal ratio);
 
     QHash<QString, QSize> m_sizes;
     QHash<QString, QPixmap> m_pictures;
-    bool m_drawingPicture = false;
     quint64 m_shape = 0;
-    bool m_making = false;
 };
 
 } // namespace toolkit
