@@ -22,23 +22,12 @@ VELKAN_E2E_PORT=loopback # data bit 3 is wired to ACK there
 saved=$work/impulse.csv
 fail_details() { import -window root "$build/velkan-e2e-ack-count-fail.png" 2>/dev/null || true; }
 
-writes() { awk '$2 == "PortOut" && $3 == 888 { print $4 }' "$trace" 2>/dev/null; }
-
 start_x_session
 start_program XDG_DATA_HOME="$work/data"
 wait_for_window
 output=$window
 activate_window
-height=$(xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
-menu_bar=$((height - 331))
-((menu_bar >= 0 && menu_bar < 60)) || fail "window height $height: no menu bar above 331 pixels"
-click() { xdotool mousemove --window "$window" "$1" $((menu_bar + $2)) click 1; }
-# The menu "Velkan" of the active window, then its entry after `Down` presses.
-menu_entry() {
-    xdotool mousemove --window "$window" 20 $((menu_bar / 2)) click 1
-    sleep 0.3
-    xdotool key --clearmodifiers "$@" Return
-}
+find_menu_bar
 
 # Velkan > Einlesen: A&btastung from 100 ms two entries up to 20 ms; &Aufzeichnen.
 open_input_window
@@ -47,31 +36,9 @@ sleep 0.2
 xdotool key --clearmodifiers alt+a
 sleep 0.5
 
-# Velkan > Ausgeben, the second entry; there "Rauf " and the speed bar's End: 40 ms.
-menu_entry Down Down
-output_shown() {
-    running
-    xdotool search --onlyvisible --name '^Velkan Ausgebn$' 2>/dev/null | grep -qx "$output"
-}
-wait_until 10 "the output window again" output_shown
-window=$output
-activate_window "the output window to be active"
-click $((64 + 16)) $((48 + 22))
-wait_until 10 "\"Rauf \" to put out 2" eval '(($(writes | wc -l) >= 2))'
-click $((64 + 130)) $((144 + 8))
-xdotool key --clearmodifiers End
-
-# "Rauf " ends at 255 with its information box: closed with Return.
-run_box_open() {
-    running
-    box=$(xdotool search --onlyvisible --name '^Fehler 8\)$' 2>/dev/null | head -n 1)
-    [[ -n $box ]]
-}
-wait_until 60 "the end of \"Rauf \"" run_box_open
-xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
-xdotool key --clearmodifiers Return
-wait_until 10 "the information box to close" eval '! run_box_open'
-[[ $(writes | sort -n | tail -n 1) == 255 ]] || fail "the run did not reach 255"
+# Velkan > Ausgeben; there "Rauf " at 40 ms to its end at 255.
+open_output_window
+run_up_to_255
 
 # Back to "Einlesen": An&halten, then &Speichern… with the name typed.
 window=$output

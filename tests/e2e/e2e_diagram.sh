@@ -21,36 +21,17 @@ session_prepare e2e_diagram "$build/src/velkan" xwininfo import compare convert
 VELKAN_E2E_PORT=loopback
 fail_details() { import -window root "$build/velkan-e2e-diagram-fail.png" 2>/dev/null || true; }
 
-writes() { awk '$2 == "PortOut" && $3 == 888 { print $4 }' "$trace" 2>/dev/null; }
-write_count() { writes | wc -l; }
-
 start_x_session
 start_program XDG_DATA_HOME="$work/data"
 wait_for_window
 activate_window
-height=$(xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
-menu_bar=$((height - 331))
-((menu_bar >= 0 && menu_bar < 60)) || fail "window height $height: no menu bar above 331 pixels"
-click() { xdotool mousemove --window "$window" "$1" $((menu_bar + $2)) click 1; }
+find_menu_bar
 
 # "Rauf ", then the speed bar's End: 40 ms.
-click $((64 + 16)) $((48 + 22))
-wait_until 10 "\"Rauf \" to put out 2" eval '(($(write_count) >= 3))'
-click $((64 + 130)) $((144 + 8))
-xdotool key --clearmodifiers End
+start_fast_run_up 3
 
 # Velkan > Einlesen.
-xdotool mousemove --window "$window" 20 $((menu_bar / 2)) click 1
-sleep 0.3
-xdotool key --clearmodifiers Down Return
-input_window() {
-    running
-    input=$(xdotool search --onlyvisible --name '^Velkan Einlesen$' 2>/dev/null | head -n 1)
-    [[ -n $input ]]
-}
-wait_until 10 "the window \"Velkan Einlesen\"" input_window
-window=$input
-activate_window "the input window to be active"
+open_input_window
 xdotool windowsize --sync "$window" 640 560
 sleep 0.5
 
@@ -65,15 +46,7 @@ xdotool key --clearmodifiers alt+h
 
 # "Rauf " ends after 254 steps, about 10 s, with its information box, which
 # takes the keyboard: wait for it and close it with Return.
-run_box_open() {
-    running
-    box=$(xdotool search --onlyvisible --name '^Fehler 8\)$' 2>/dev/null | head -n 1)
-    [[ -n $box ]]
-}
-wait_until 40 "the end of \"Rauf \"" run_box_open
-xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
-xdotool key --clearmodifiers Return
-wait_until 10 "the information box to close" eval '! run_box_open'
+close_run_box 40
 activate_window "the input window to be active"
 
 # The window's part of the screen (an image of the window alone can miss

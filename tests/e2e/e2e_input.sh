@@ -28,25 +28,17 @@ VELKAN_E2E_PORT=loopback # the wiring checked below is the simulated plug's
 saved=$work/aufzeichnung.xlsx
 fail_details() { import -window root "$build/velkan-e2e-input-fail.png" 2>/dev/null || true; }
 
-writes() { awk '$2 == "PortOut" && $3 == 888 { print $4 }' "$trace" 2>/dev/null; }
 control_writes() { awk '$2 == "PortOut" && $3 == 890 { print $4 }' "$trace" 2>/dev/null; }
-write_count() { writes | wc -l; }
 status_reads() { awk '$2 == "PortIn" && $3 == 889' "$trace" 2>/dev/null | wc -l; }
 
 start_x_session
 start_program XDG_DATA_HOME="$work/data"
 wait_for_window
 activate_window
-height=$(xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
-menu_bar=$((height - 331))
-((menu_bar >= 0 && menu_bar < 60)) || fail "window height $height: no menu bar above 331 pixels"
-click() { xdotool mousemove --window "$window" "$1" $((menu_bar + $2)) click 1; }
+find_menu_bar
 
 # "Rauf ", the topmost item of "Durchläufe", then the speed bar's End: 40 ms.
-click $((64 + 16)) $((48 + 22))
-wait_until 10 "\"Rauf \" to put out 2" eval '(($(write_count) >= 3))'
-click $((64 + 130)) $((144 + 8))
-xdotool key --clearmodifiers End
+start_fast_run_up 3
 
 open_input_window
 
@@ -68,15 +60,7 @@ save_screenshot 20 "$screenshot"
 
 # "Rauf " ends after 254 steps, about 10 s, with its information box, which
 # takes the keyboard: wait for it and close it with Return before saving.
-run_box_open() {
-    running
-    box=$(xdotool search --onlyvisible --name '^Fehler 8\)$' 2>/dev/null | head -n 1)
-    [[ -n $box ]]
-}
-wait_until 40 "the end of \"Rauf \"" run_box_open
-xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
-xdotool key --clearmodifiers Return
-wait_until 10 "the information box to close" eval '! run_box_open'
+close_run_box 40
 # &Speichern…: the name typed into the dialog's name field.
 save_through_dialog "$saved" "the saved workbook"
 

@@ -27,26 +27,10 @@ VELKAN_E2E_PORT=loopback # the wiring checked below is the simulated plug's
 state=$work/state
 fail_details() { import -window root "$build/velkan-e2e-journal-fail.png" 2>/dev/null || true; }
 
-writes() { awk '$2 == "PortOut" && $3 == 888 { print $4 }' "$trace" 2>/dev/null; }
-write_count() { writes | wc -l; }
 journals() { find "$state/velkan" -name '*.journal' 2>/dev/null | wc -l; }
 
 start_x_session
 
-# The window's menu bar, and clicks below it.
-find_menu_bar() {
-    local height
-    height=$(xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
-    menu_bar=$((height - 331))
-    ((menu_bar >= 0 && menu_bar < 60)) || fail "window height $height: no menu bar above 331 pixels"
-}
-click() { xdotool mousemove --window "$window" "$1" $((menu_bar + $2)) click 1; }
-# Velkan > Einlesen: the menu's first entry.
-choose_input() {
-    xdotool mousemove --window "$window" 20 $((menu_bar / 2)) click 1
-    sleep 0.3
-    xdotool key --clearmodifiers Down Return
-}
 # The one visible window of that name (the input window or the offer's box).
 visible_named() {
     running
@@ -67,14 +51,8 @@ record_and_kill() {
     activate_window
     find_menu_bar
     # "Rauf ", the topmost item of "Durchläufe", then the speed bar's End: 40 ms.
-    click $((64 + 16)) $((48 + 22))
-    wait_until 10 "\"Rauf \" to put out 2" eval '(($(write_count) >= 3))'
-    click $((64 + 130)) $((144 + 8))
-    xdotool key --clearmodifiers End
-    choose_input
-    wait_until 10 "the window \"Velkan Einlesen\"" visible_named "Velkan Einlesen"
-    window=$found
-    activate_window "the input window to be active"
+    start_fast_run_up 3
+    open_input_window
     # A&btastung: from 100 ms four entries up to 5 ms; then &Aufzeichnen.
     xdotool key --clearmodifiers alt+b Up Up Up Up
     sleep 0.2
@@ -104,37 +82,8 @@ recover_and_check() {
     wait_until 10 "the input window with the recording" input_shown
     window=$found
     activate_window "the input window to be active"
-    dialog_open() { visible_named "Aufzeichnung speichern"; }
-    for ((tries = 0; tries < 3; tries++)); do
-        activate_window "the input window to be active"
-        xdotool key --clearmodifiers alt+s
-        for ((wait = 0; wait < 60; wait++)); do
-            dialog_open && break
-            sleep 0.1
-        done
-        dialog_open && break
-    done
-    dialog_open || fail "Alt+S opened no save dialog"
-    local input=$window
-    window=$found
-    activate_window "the save dialog to be active"
-    sleep 1
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 20 "$saved"
-    sleep 0.3
-    xdotool key --clearmodifiers Return
-    saved_or_retyped() {
-        [[ -s $saved ]] && return 0
-        # On a slow machine the first Return may have gone to the completer's list.
-        if dialog_open && ((SECONDS - typed_at >= 3)); then
-            xdotool key --clearmodifiers Return
-            typed_at=$SECONDS
-        fi
-        return 1
-    }
-    typed_at=$SECONDS
-    wait_until 20 "the saved .csv" saved_or_retyped
-    window=$input
+    input=$window
+    save_through_dialog "$saved" "the saved .csv"
 
     /usr/bin/python3 - "$saved" "$killed_trace" "$(cat "$killed_at")" <<'PY' ||
 import csv

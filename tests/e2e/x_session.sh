@@ -7,9 +7,10 @@
 #   source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 #   session_prepare NAME PROGRAM [TOOL...]  # exit 77 without a tool; $work, $trace
 #   start_x_session; start_program [ENV_ARG...]; wait_for_window  # $velkan_pid, $window
-# then activate_window, open_input_window, save_through_dialog,
-# save_screenshot, wait_for_exit, fail, wait_until, running, operations,
-# check_trace_form as needed. Messages start with NAME; fail shows
+# then activate_window, find_menu_bar, click, menu_entry, open_input_window,
+# open_output_window, start_fast_run_up, close_run_box, run_up_to_255,
+# save_through_dialog, save_screenshot, wait_for_exit, fail, wait_until,
+# running, writes, operations, check_trace_form as needed. Messages start with NAME; fail shows
 # $fail_case if set and calls the script's fail_details if defined. The cleanup
 # on exit sends $stop_signal (TERM unless set before) to what still runs.
 # The program runs on the simulated port unless VELKAN_E2E_PORT names another
@@ -181,20 +182,91 @@ activate_window() {
     wait_until 10 "${1:-the window to be active}" window_active
 }
 
+# The values written to the data register, one a line.
+writes() { awk '$2 == "PortOut" && $3 == 888 { print $4 }' "$trace" 2>/dev/null; }
+
+# find_menu_bar: $menu_bar, the height of the menu bar of the window in
+# $window above its 331 pixels of client area.
+find_menu_bar() {
+    local height
+    height=$(xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
+    menu_bar=$((height - 331))
+    ((menu_bar >= 0 && menu_bar < 60)) || fail "window height $height: no menu bar above 331 pixels"
+}
+
+# click X Y: a click at X, Y of the client area of $window, below its menu
+# bar ($menu_bar, from find_menu_bar).
+click() { xdotool mousemove --window "$window" "$1" $((menu_bar + $2)) click 1; }
+
+# menu_entry KEY...: the menu "Velkan" of $window, then the entry reached with
+# KEY... (Down for Einlesen, Down Down for Ausgeben) and Return.
+menu_entry() {
+    xdotool mousemove --window "$window" 20 $((menu_bar / 2)) click 1
+    sleep 0.3
+    xdotool key --clearmodifiers "$@" Return
+}
+
 # open_input_window: Velkan > Einlesen, the first entry of the menu of the
 # output window in $window; waits for the input window and makes it $window
 # (and $input), active.
 open_input_window() {
-    local height menu_bar
-    height=$(xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
-    menu_bar=$((height - 331))
-    ((menu_bar >= 0 && menu_bar < 60)) || fail "window height $height: no menu bar above 331 pixels"
-    xdotool mousemove --window "$window" 20 $((menu_bar / 2)) click 1
-    sleep 0.3
-    xdotool key --clearmodifiers Down Return
+    local menu_bar
+    find_menu_bar
+    menu_entry Down
     wait_until 10 'the window "Velkan Einlesen"' input_window_shown
     window=$input
     activate_window "the input window to be active"
+}
+
+# open_output_window: Velkan > Ausgeben, the second entry of the menu of the
+# input window in $window; waits for the output window in $output and makes it
+# $window, active.
+# shellcheck disable=SC2154 # the script keeps the output window in $output
+open_output_window() {
+    menu_entry Down Down
+    wait_until 10 "the output window again" output_window_shown
+    window=$output
+    activate_window "the output window to be active"
+}
+
+output_window_shown() {
+    running
+    xdotool search --onlyvisible --name '^Velkan Ausgebn$' 2>/dev/null | grep -qx "$output"
+}
+
+# start_fast_run_up LINES: "Rauf ", the topmost item of "Durchläufe" of the
+# output window in $window (its $menu_bar found), until the trace holds LINES
+# writes, then the speed bar's End: 40 ms.
+start_fast_run_up() {
+    local lines=$1
+    click $((64 + 16)) $((48 + 22))
+    wait_until 10 "\"Rauf \" to put out 2" eval "((\$(writes | wc -l) >= $lines))"
+    click $((64 + 130)) $((144 + 8))
+    xdotool key --clearmodifiers End
+}
+
+# close_run_box SECONDS: "Rauf " ends at 255 with its information box, which
+# takes the keyboard: waits SECONDS at the most for it and closes it with
+# Return.
+close_run_box() {
+    wait_until "$1" "the end of \"Rauf \"" run_box_open
+    xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+    xdotool key --clearmodifiers Return
+    wait_until 10 "the information box to close" eval '! run_box_open'
+}
+
+run_box_open() {
+    running
+    box=$(xdotool search --onlyvisible --name '^Fehler 8\)$' 2>/dev/null | head -n 1)
+    [[ -n $box ]]
+}
+
+# run_up_to_255: "Rauf " at 40 ms in the output window in $window, its $menu_bar
+# found, to its end at 255, the information box closed.
+run_up_to_255() {
+    start_fast_run_up 2
+    close_run_box 60
+    [[ $(writes | sort -n | tail -n 1) == 255 ]] || fail "the run did not reach 255"
 }
 
 input_window_shown() {
