@@ -4,11 +4,9 @@
 
 #include "forms/save_dialog.h"
 #include "recording/atomic_file.h"
-#include "recording/csv_writer.h"
 #include "recording/journal_reader.h"
-#include "recording/vcd_writer.h"
+#include "recording/save_by_suffix.h"
 #include "recording/write_log.h"
-#include "recording/xlsx_writer.h"
 #include "toolkit/process/application.h"
 #include "toolkit/widgets/message_box.h"
 
@@ -50,12 +48,8 @@ bool saveAs(QWidget *parent, const recording::JournalReader &journal)
         return false;
     // The writers read the rows from the journal as they go.
     try {
-        if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-            recording::saveCsv(path, journal);
-        else if (path.endsWith(QStringLiteral(".vcd"), Qt::CaseInsensitive))
-            recording::saveVcd(path, journal, recording::WriteLog{}, QDateTime::currentDateTime());
-        else
-            recording::saveXlsx(path, journal);
+        // The journal keeps no writes of the data register.
+        recording::saveBySuffix(path, journal, recording::WriteLog{});
     } catch (const recording::SaveError &error) {
         toolkit::showError(toolkit::Application::title(),
                            error.message() + QStringLiteral("\rDie Aufzeichnung bleibt im Journal."));

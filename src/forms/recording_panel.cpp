@@ -7,12 +7,10 @@
 #include "port/control_lines.h"
 #include "port/status_lines.h"
 #include "recording/atomic_file.h"
-#include "recording/csv_writer.h"
 #include "recording/emergency_save.h"
 #include "recording/journal.h"
-#include "recording/vcd_writer.h"
 #include "recording/journal_format.h"
-#include "recording/xlsx_writer.h"
+#include "recording/save_by_suffix.h"
 #include "toolkit/process/application.h"
 #include "toolkit/widgets/message_box.h"
 
@@ -448,12 +446,7 @@ bool RecordingPanel::save()
     reportJournalProblem();
     const std::size_t count = m_recorder.size();
     try {
-        if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-            recording::saveCsv(path, m_recorder, recording::CsvTarget::AppendOrCreate, &m_csvSaves);
-        else if (path.endsWith(QStringLiteral(".vcd"), Qt::CaseInsensitive))
-            recording::saveVcd(path, m_recorder, m_writes, QDateTime::currentDateTime());
-        else
-            recording::saveXlsx(path, m_recorder);
+        recording::saveBySuffix(path, m_recorder, m_writes, &m_csvSaves);
     } catch (const recording::SaveError &error) {
         toolkit::showError(toolkit::Application::title(),
                            error.message() + QStringLiteral("\rDie Aufzeichnung bleibt im Fenster."));

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+#include "recording/save_by_suffix.h"
+
+#include "recording/vcd_writer.h"
+#include "recording/xlsx_writer.h"
+
+#include <QDateTime>
+
+namespace recording {
+
+void saveBySuffix(const QString &path, const SampleSource &samples, const WriteLog &writes, CsvSaves *csvSaves)
+{
+    if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        saveCsv(path, samples, CsvTarget::AppendOrCreate, csvSaves);
+    else if (path.endsWith(QStringLiteral(".vcd"), Qt::CaseInsensitive))
+        saveVcd(path, samples, writes, QDateTime::currentDateTime());
+    else
+        saveXlsx(path, samples);
+}
+
+} // namespace recording

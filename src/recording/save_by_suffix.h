@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+// A recording saved in the format its file name's suffix names: .csv, .vcd,
+// any other as an .xlsx workbook (the save dialog has put a suffix on it).
+#pragma once
+
+#include "recording/csv_writer.h"
+#include "recording/sample_source.h"
+#include "recording/write_log.h"
+
+#include <QString>
+
+namespace recording {
+
+// Writes the samples to `path`: a .csv (case aside) appended to or created,
+// with `csvSaves` as saveCsv takes it; a .vcd with the data register's
+// `writes` and the time of the save as its date; else an .xlsx. Throws
+// SaveError.
+void saveBySuffix(const QString &path, const SampleSource &samples, const WriteLog &writes,
+                  CsvSaves *csvSaves = nullptr);
+
+} // namespace recording
