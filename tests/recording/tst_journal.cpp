@@ -11,6 +11,8 @@
 #include "recording/journal_reader.h"
 #include "recording/journal_writer.h"
 #include "recording/recorder.h"
+#include "file_size_limit.h"
+#include "small_file_system.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,60 +83,6 @@ Sample sampleNumber(std::size_t i)
     return {std::int64_t(i * 5), std::int32_t(i % 86'400'000), std::uint8_t(i * 7), std::int16_t(i % 3 ? i % 256 : -1),
             std::uint8_t(i), recording::kCarriesAck, std::uint32_t(i / 2)};
 }
-
-// A tmpfs of `size` (mounted read-only with `readOnly`) on a new folder while it lives.
-class SmallFileSystem {
-public:
-    SmallFileSystem(const char *size, bool readOnly) : m_path(m_dir.filePath(QStringLiteral("klein")))
-    {
-        QDir().mkpath(m_path);
-        const QByteArray options = QByteArray("size=") + size;
-        m_mounted = ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", readOnly ? MS_RDONLY : 0,
-                            options.constData()) == 0;
-        m_error = errno;
-    }
-    SmallFileSystem(const SmallFileSystem &) = delete;
-    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
-    ~SmallFileSystem()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
-    }
-    [[nodiscard]] bool mounted() const { return m_mounted; }
-    [[nodiscard]] QByteArray whyNot() const
-    {
-        return QByteArray("mounting a tmpfs is not allowed here: ") + std::strerror(m_error);
-    }
-    [[nodiscard]] const QString &path() const { return m_path; }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
-    bool m_mounted = false;
-    int m_error = 0;
-};
-
-// Writes of regular files beyond `bytes` fail with EFBIG while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) : m_handler(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        const rlimit limit{bytes, m_previous.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_previous{};
-    void (*m_handler)(int) = nullptr;
-};
 
 // Records `count` readings at 5 ms.
 void record(Recorder &recorder, std::size_t count, Recorder::Clock::time_point begin)
@@ -345,7 +293,7 @@ void TestJournal::diskFails()
 {
     QFETCH(bool, tmpfs);
     QFETCH(int, error);
-    SmallFileSystem disk("64k", false);
+    SmallFileSystem disk("64k");
     if (tmpfs && !disk.mounted())
         QSKIP(disk.whyNot());
     const QString journals = tmpfs ? disk.path() : folder();

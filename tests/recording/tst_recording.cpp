@@ -12,6 +12,8 @@
 #include "recording/sample_model.h"
 #include "recording/xlsx_library.h"
 #include "recording/xlsx_writer.h"
+#include "file_size_limit.h"
+#include "small_file_system.h"
 #include "test_locale.h"
 
 #include <QDir>
@@ -89,66 +91,8 @@ QStringList strayFiles(const QString &folder, const QStringList &expected)
     return found;
 }
 
-// Makes file writes beyond `bytes` fail with EFBIG, as on a full disk, while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_previous{};
-    void (*m_handler)(int) = nullptr;
-};
-
 // The descriptors the process has open.
 int openDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files).size()); }
-
-// A tmpfs of `size` mounted on a new folder while it lives; only root may mount one.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const char *size) : m_path(m_dir.filePath(QStringLiteral("klein")))
-    {
-        QDir().mkpath(m_path);
-        const QByteArray options = QByteArray("size=") + size;
-        if (::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", 0, options.constData()) == 0)
-            m_mounted = true;
-        else
-            m_error = errno;
-    }
-    SmallFileSystem(const SmallFileSystem &) = delete;
-    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
-    ~SmallFileSystem()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
-    }
-    [[nodiscard]] bool mounted() const { return m_mounted; }
-    [[nodiscard]] QString whyNot() const
-    {
-        return QStringLiteral("mounting a tmpfs is not allowed here (%1); it needs root")
-            .arg(QString::fromLocal8Bit(std::strerror(m_error)));
-    }
-    [[nodiscard]] const QString &path() const { return m_path; }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
-    bool m_mounted = false;
-    int m_error = 0;
-};
 
 // Saves by the suffix, as the input window does; the message of a failure, or empty.
 QString save(const QString &path, const std::vector<Sample> &samples)
@@ -873,7 +817,7 @@ void TestRecording::failedSavesUnderFewDescriptors()
     }
     const SmallFileSystem small("64k");
     if (!small.mounted())
-        QSKIP(qPrintable(small.whyNot()));
+        QSKIP(small.whyNot());
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELKAN_FEW_DESCRIPTORS"), small.path());
@@ -909,7 +853,7 @@ void TestRecording::xlsxTemporaryFilesBesideTarget()
 
     const SmallFileSystem small("64k");
     if (!small.mounted())
-        QSKIP(qPrintable(small.whyNot()));
+        QSKIP(small.whyNot());
     QTemporaryDir roomy;
     const QString folder = targetOnSmallDisk ? small.path() : roomy.path();
     const QString path = QDir(folder).filePath(QStringLiteral("messung.xlsx"));
