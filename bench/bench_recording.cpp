@@ -454,31 +454,21 @@ int main(int argc, char **argv)
 
     // A day at 5 ms: its table, and its save as .csv read from the source.
     std::printf("A day at 5 ms, %zu rows:\n", kDayAt5Ms);
-    QProcess table;
-    table.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    table.start(self, {QStringLiteral("--case=day-table")});
-    table.waitForFinished(-1);
-    const QStringList figures = QString::fromLocal8Bit(table.readAllStandardOutput()).simplified().split(u' ');
-    if (table.exitCode() != 0 || figures.size() != 4)
+    if (const auto table = runChild(self, {QStringLiteral("--case=day-table")}, 4); !table)
         std::printf("  table: failed\n");
     else
         std::printf("  table: model %.1f MiB, view %.1f MiB, after 1000 jumps all over it +%.1f MiB; "
                     "%s ms a jump with its painting\n",
-                    figures[0].toDouble() / 1024.0, figures[1].toDouble() / 1024.0, figures[2].toDouble() / 1024.0,
-                    qPrintable(figures[3]));
-    QProcess journalTable;
-    journalTable.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    journalTable.start(self, {QStringLiteral("--case=journal-table")});
-    journalTable.waitForFinished(-1);
-    const QStringList real = QString::fromLocal8Bit(journalTable.readAllStandardOutput()).simplified().split(u' ');
-    if (journalTable.exitCode() != 0 || real.size() != 6)
+                    (*table)[0].toDouble() / 1024.0, (*table)[1].toDouble() / 1024.0,
+                    (*table)[2].toDouble() / 1024.0, qPrintable((*table)[3]));
+    if (const auto real = runChild(self, {QStringLiteral("--case=journal-table")}, 6); !real)
         std::printf("  recorded into a journal: failed\n");
     else
         std::printf("  recorded into a journal (simulated clock): +%.1f MiB over the empty recorder; its table "
                     "+%.1f MiB, 1000 jumps +%.1f MiB; saved as .csv from the journal %s s (CPU %s s); "
                     "in all +%.1f MiB\n",
-                    real[0].toDouble() / 1024.0, real[1].toDouble() / 1024.0, real[2].toDouble() / 1024.0,
-                    qPrintable(real[3]), qPrintable(real[4]), real[5].toDouble() / 1024.0);
+                    (*real)[0].toDouble() / 1024.0, (*real)[1].toDouble() / 1024.0, (*real)[2].toDouble() / 1024.0,
+                    qPrintable((*real)[3]), qPrintable((*real)[4]), (*real)[5].toDouble() / 1024.0);
     {
         const DaySource day;
         const QString path = dir.filePath(QStringLiteral("day.csv"));

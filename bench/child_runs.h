@@ -42,3 +42,11 @@ runChildren(const QString &program, const QList<QStringList> &argumentLists, qsi
     }
     return results;
 }
+
+// One child run of `program` with `arguments`, on its own: its figures, or
+// nothing as above.
+[[nodiscard]] inline std::optional<QStringList> runChild(const QString &program, const QStringList &arguments,
+                                                         qsizetype fields)
+{
+    return runChildren(program, {arguments}, fields, 1).front();
+}
