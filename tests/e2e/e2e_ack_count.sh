@@ -23,29 +23,7 @@ saved=$work/impulse.csv
 fail_details() { import -window root "$build/velkan-e2e-ack-count-fail.png" 2>/dev/null || true; }
 
 start_x_session
-start_program XDG_DATA_HOME="$work/data"
-wait_for_window
-output=$window
-activate_window
-find_menu_bar
-
-# Velkan > Einlesen: A&btastung from 100 ms two entries up to 20 ms; &Aufzeichnen.
-open_input_window
-xdotool key --clearmodifiers alt+b Up Up
-sleep 0.2
-xdotool key --clearmodifiers alt+a
-sleep 0.5
-
-# Velkan > Ausgeben; there "Rauf " at 40 ms to its end at 255.
-open_output_window
-run_up_to_255
-
-# Back to "Einlesen": An&halten, then &Speichern… with the name typed.
-window=$output
-activate_window "the output window to be active"
-open_input_window
-xdotool key --clearmodifiers alt+h
-save_through_dialog "$saved" "the saved .csv"
+record_whole_run_up "$saved" "the saved .csv"
 
 /usr/bin/python3 - "$saved" <<'PY' || fail "the .csv does not hold the count of \"Rauf \""
 import csv

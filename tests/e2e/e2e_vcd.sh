@@ -23,29 +23,7 @@ checker=$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)/check_vcd.py
 fail_details() { import -window root "$build/velkan-e2e-vcd-fail.png" 2>/dev/null || true; }
 
 start_x_session
-start_program XDG_DATA_HOME="$work/data"
-wait_for_window
-output=$window
-activate_window
-find_menu_bar
-
-# Velkan > Einlesen: A&btastung from 100 ms two entries up to 20 ms; &Aufzeichnen.
-open_input_window
-xdotool key --clearmodifiers alt+b Up Up
-sleep 0.2
-xdotool key --clearmodifiers alt+a
-sleep 0.5
-
-# Velkan > Ausgeben; there "Rauf " at 40 ms to its end at 255.
-open_output_window
-run_up_to_255
-
-# Back to "Einlesen": An&halten, then &Speichern… with the name typed.
-window=$output
-activate_window "the output window to be active"
-open_input_window
-xdotool key --clearmodifiers alt+h
-save_through_dialog "$saved" "the saved .vcd"
+record_whole_run_up "$saved" "the saved .vcd"
 
 # Each change of the data byte put out so far, as the trace shows it.
 expected=$(writes | awk 'NR == 1 || $1 != last { printf "%s%s", sep, $1; sep = "," } { last = $1 }')

@@ -9,7 +9,7 @@
 #   start_x_session; start_program [ENV_ARG...]; wait_for_window  # $velkan_pid, $window
 # then activate_window, find_menu_bar, click, menu_entry, open_input_window,
 # open_output_window, start_fast_run_up, close_run_box, run_up_to_255,
-# save_through_dialog, save_screenshot, wait_for_exit, fail, wait_until,
+# save_through_dialog, record_whole_run_up, save_screenshot, wait_for_exit, fail, wait_until,
 # running, writes, operations, check_trace_form as needed. Messages start with NAME; fail shows
 # $fail_case if set and calls the script's fail_details if defined. The cleanup
 # on exit sends $stop_signal (TERM unless set before) to what still runs.
@@ -320,6 +320,37 @@ saved_or_retyped() {
         typed_at=$SECONDS
     fi
     return 1
+}
+
+# record_whole_run_up FILE WHAT: starts the program (its data in
+# $work/data); "Einlesen" records at 20 ms while the output window runs
+# "Rauf " at 40 ms to its end at 255; then An&halten, and the recording saved
+# as FILE through the dialog (WHAT names it). $output is the output window,
+# $window the input window after it.
+record_whole_run_up() {
+    start_program XDG_DATA_HOME="$work/data"
+    wait_for_window
+    output=$window
+    activate_window
+    find_menu_bar
+
+    # Velkan > Einlesen: A&btastung from 100 ms two entries up to 20 ms; &Aufzeichnen.
+    open_input_window
+    xdotool key --clearmodifiers alt+b Up Up
+    sleep 0.2
+    xdotool key --clearmodifiers alt+a
+    sleep 0.5
+
+    # Velkan > Ausgeben; there "Rauf " at 40 ms to its end at 255.
+    open_output_window
+    run_up_to_255
+
+    # Back to "Einlesen": An&halten, then &Speichern… with the name typed.
+    window=$output
+    activate_window "the output window to be active"
+    open_input_window
+    xdotool key --clearmodifiers alt+h
+    save_through_dialog "$1" "$2"
 }
 
 # True once two screenshots in a row are the same, the latest in $work/a.png.
