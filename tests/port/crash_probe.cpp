@@ -11,6 +11,7 @@
 #include "port/simulated_port.h"
 #include "port/tracing_port.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -72,6 +73,8 @@ bool crash(std::string_view cause)
         __builtin_trap();
     else if (cause == "abort")
         std::abort();
+    else if (cause == "trap") // as GLib's fatal errors end (g_error)
+        ::raise(SIGTRAP);
     else if (cause == "terminate")
         throwUncaught();
     else if (cause == "stack")

@@ -67,6 +67,7 @@ void TestCrashReset::crashLeavesZero_data()
     QTest::newRow("illegal instruction") << QByteArray("ill") << SIGILL;
     QTest::newRow("abort") << QByteArray("abort") << SIGABRT;
     QTest::newRow("uncaught exception, std::terminate") << QByteArray("terminate") << SIGABRT;
+    QTest::newRow("trap of a fatal GLib error") << QByteArray("trap") << SIGTRAP;
 }
 
 void TestCrashReset::crashLeavesZero()
