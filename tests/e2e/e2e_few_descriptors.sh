@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 The Velkan developers
-# End-to-end: "Speichern…" with few descriptors left, as after "ulimit -n 17"
-# (16 before the recording's journal, which holds one descriptor while it runs).
+# End-to-end: "Speichern…" with few descriptors left, as after "ulimit -n 18"
+# (16 before the recording's journal; at 16 and 17 the dialog's own threads may
+# find none while the journal holds its descriptor, and from 19 on the save
+# goes through).
 # The tool records in the input window and is asked to save twice; a save
 # that finds no descriptor must say so in its box and leave the recording,
 # and the next "Speichern…" must open again rather than end the tool inside
@@ -22,7 +24,7 @@ fail_details() { import -window root "$build/velkan-e2e-few-descriptors-fail.png
 writes() { awk '$2 == "PortOut" { print $4 }' "$trace" 2>/dev/null; }
 
 start_x_session
-start_program XDG_DATA_HOME="$work/data" prlimit --nofile=17
+start_program XDG_DATA_HOME="$work/data" prlimit --nofile=18
 wait_for_window
 activate_window
 
@@ -52,7 +54,7 @@ for attempt in 1 2; do
     sleep 0.3
     xdotool key --clearmodifiers Return
     wait_until 20 "the box of the failed save" named_window '^velkan$'
-    [[ ! -e $work/aufzeichnung-$attempt.xlsx ]] || fail "saved with 17 descriptors: the limit shows nothing here"
+    [[ ! -e $work/aufzeichnung-$attempt.xlsx ]] || fail "saved with 18 descriptors: the limit shows nothing here"
     xdotool windowactivate --sync "$found" >/dev/null 2>&1 || true
     xdotool key --clearmodifiers Return
     wait_until 10 "the box to close" eval '! named_window "^velkan$"'
