@@ -43,6 +43,15 @@ public:
     std::size_t rows = kDayAt5Ms;
 };
 
+// AddressSanitizer's red zones widen every allocation, so the resident set
+// shows its allocator more than the table; the bounds hold for the build
+// without it, which the other test runs check.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kResidentSetTells = false;
+#else
+constexpr bool kResidentSetTells = true;
+#endif
+
 // The memory the process holds, in KiB.
 long residentKiB()
 {
@@ -90,7 +99,7 @@ void TestSampleTable::scrolledToTheEnd()
     QCoreApplication::processEvents();
     // A header entry for each of the day's rows would be some 130 MiB.
     const long grown = residentKiB() - before;
-    QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("the view took %1 KiB").arg(grown)));
+    QVERIFY2(!kResidentSetTells || grown < 16 * 1024, qPrintable(QStringLiteral("the view took %1 KiB").arg(grown)));
 
     // The rows in view, as the view's own model gives them.
     const auto shown = [&view](int y) {
@@ -144,7 +153,7 @@ void TestSampleTable::boundedWhileJumping()
         QCOMPARE(model.index(row, 3).data().toInt(), row & 0xFF);
     QVERIFY(source.reads - readsBefore >= 16'000);
     const long grown = residentKiB() - before;
-    QVERIFY2(grown < 8 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
+    QVERIFY2(!kResidentSetTells || grown < 8 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
 
     // Rows near each other come from one block: a view's page is one read.
     const int readsOnePage = source.reads;
