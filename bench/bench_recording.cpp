@@ -22,11 +22,11 @@
 #include "port/port.h"
 #include "port/status_lines.h"
 #include "process_figures.h"
-#include "recording/csv_writer.h"
-#include "recording/journal_reader.h"
+#include "recording/files/csv_writer.h"
+#include "recording/journal/journal_reader.h"
 #include "recording/recorder.h"
-#include "recording/sample_model.h"
-#include "recording/xlsx_writer.h"
+#include "forms/table/sample_model.h"
+#include "recording/files/xlsx_writer.h"
 #include "toolkit/process/application.h"
 #include "toolkit/paint/picture_style.h"
 #include "toolkit/widgets/windowed_table.h"
@@ -136,7 +136,7 @@ int tableCase(int argc, char **argv)
     toolkit::PictureStyle::install();
     const DaySource day;
     const long long empty = statusKb("VmRSS");
-    recording::SampleModel model(day);
+    forms::SampleModel model(day);
     const long long withModel = statusKb("VmRSS");
     toolkit::WindowedTable view;
     view.verticalHeader()->hide();
@@ -185,7 +185,7 @@ int journalTableCase(int argc, char **argv)
     if (!recorder.makeDurable())
         return 1;
     const long long recorded = statusKb("VmRSS");
-    recording::SampleModel model(recorder);
+    forms::SampleModel model(recorder);
     toolkit::WindowedTable view;
     view.verticalHeader()->hide();
     view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 4);

@@ -7,7 +7,7 @@
 // blocks; and an hour of readings and writes every 5 ms saved as .vcd.
 // Prints figures; no test.
 #include "recording/sample_source.h"
-#include "recording/vcd_writer.h"
+#include "recording/files/vcd_writer.h"
 #include "recording/write_log.h"
 
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "check/machine_reader.h"
 #include "check/port_check.h"
 #include "forms/shell.h"
-#include "recording/journal.h"
+#include "recording/journal/journal.h"
 #include "options.h"
 #include "port/crash_reset.h"
 #include "port/port.h"

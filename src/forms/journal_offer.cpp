@@ -3,9 +3,9 @@
 #include "forms/journal_offer.h"
 
 #include "forms/save_dialog.h"
-#include "recording/atomic_file.h"
-#include "recording/journal_reader.h"
-#include "recording/save_by_suffix.h"
+#include "recording/files/atomic_file.h"
+#include "recording/journal/journal_reader.h"
+#include "recording/files/save_by_suffix.h"
 #include "recording/write_log.h"
 #include "toolkit/process/application.h"
 #include "toolkit/widgets/message_box.h"

@@ -9,7 +9,7 @@
 // where it is, unless the user discards it.
 #pragma once
 
-#include "recording/journal.h"
+#include "recording/journal/journal.h"
 
 #include <QDateTime>
 #include <QString>

@@ -18,9 +18,9 @@
 
 #include "forms/timing_diagram.h"
 #include "recording/ack_counter.h"
-#include "recording/csv_writer.h"
+#include "recording/files/csv_writer.h"
 #include "recording/recorder.h"
-#include "recording/sample_model.h"
+#include "forms/table/sample_model.h"
 #include "toolkit/time/timer.h"
 #include "recording/write_log.h"
 #include "port/port.h"
@@ -103,7 +103,7 @@ private:
 
     Ui::RecordingPanel ui;
     recording::Recorder m_recorder;
-    recording::SampleModel m_model{m_recorder};
+    forms::SampleModel m_model{m_recorder};
     recording::WriteLog m_writes;
     port::DataWriteWatch m_writeWatch{[this](std::uint8_t value, port::DataWriteClock::time_point at) {
         noteWrite(value, at);

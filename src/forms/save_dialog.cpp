@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "forms/save_dialog.h"
 
-#include "recording/xlsx_writer.h"
+#include "recording/files/xlsx_writer.h"
 #include "toolkit/process/application.h"
 #include "toolkit/widgets/message_box.h"
 

@@ -3,7 +3,7 @@
 #include "recording/recorder.h"
 
 #include "os/error_text.h"
-#include "recording/journal_reader.h"
+#include "recording/journal/journal_reader.h"
 
 #include <QDateTime>
 #include <algorithm>

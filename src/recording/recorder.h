@@ -12,7 +12,7 @@
 // cannot be written, the recording goes on in memory alone.
 #pragma once
 
-#include "recording/journal_writer.h"
+#include "recording/journal/journal_writer.h"
 #include "recording/sample.h"
 #include "recording/sample_source.h"
 

@@ -8,7 +8,7 @@
 #include "forms/connector_view.h"
 #include "forms/recording_panel.h"
 #include "forms/save_dialog.h"
-#include "recording/xlsx_writer.h"
+#include "recording/files/xlsx_writer.h"
 #include "port/loopback_port.h"
 #include "test_main.h"
 #include "toolkit/process/termination.h"

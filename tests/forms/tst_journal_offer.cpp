@@ -8,8 +8,8 @@
 // journal once one is taken over, a journal of another version, and one cut
 // before its header reached the disk.
 #include "file_dialog_driver.h"
-#include "recording/journal.h"
-#include "recording/journal_format.h"
+#include "recording/journal/journal.h"
+#include "recording/journal/journal_format.h"
 #include "recording/recorder.h"
 #include "test_main.h"
 #include "windows_fixture.h"

@@ -5,13 +5,13 @@
 // same header, refusing one with another, failed writes that leave the target
 // as it was, the save without a user, and the workbook library opened only by
 // an .xlsx save.
-#include "recording/atomic_file.h"
-#include "recording/csv_writer.h"
-#include "recording/emergency_save.h"
+#include "recording/files/atomic_file.h"
+#include "recording/files/csv_writer.h"
+#include "recording/files/emergency_save.h"
 #include "recording/recorder.h"
-#include "recording/sample_model.h"
-#include "recording/xlsx_library.h"
-#include "recording/xlsx_writer.h"
+#include "forms/table/sample_model.h"
+#include "recording/files/xlsx_library.h"
+#include "recording/files/xlsx_writer.h"
 #include "file_size_limit.h"
 #include "small_file_system.h"
 #include "test_locale.h"
@@ -253,7 +253,7 @@ void TestRecording::recorderPauseContinueClear()
 void TestRecording::modelFollowsTheRecorder()
 {
     Recorder recorder;
-    recording::SampleModel model(recorder);
+    forms::SampleModel model(recorder);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     QCOMPARE(model.columnCount(), 9);
@@ -371,7 +371,7 @@ void TestRecording::linesInEveryView()
     QCOMPARE(xlsxRows(xlsx), lines);
 
     Recorder recorder;
-    recording::SampleModel model(recorder);
+    forms::SampleModel model(recorder);
     const Recorder::Clock::time_point t0{};
     recorder.start(t0);
     for (const Sample &sample : samples) {

@@ -21,8 +21,8 @@
 //     the last time the recording reported before the cut.
 #include "file_dialog_driver.h"
 #include "port/ppdev_port.h"
-#include "recording/journal.h"
-#include "recording/journal_reader.h"
+#include "recording/journal/journal.h"
+#include "recording/journal/journal_reader.h"
 #include "toolkit/process/application.h"
 #include "toolkit/paint/picture_style.h"
 #include "windows_fixture.h"

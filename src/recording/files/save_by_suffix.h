@@ -4,7 +4,7 @@
 // any other as an .xlsx workbook (the save dialog has put a suffix on it).
 #pragma once
 
-#include "recording/csv_writer.h"
+#include "recording/files/csv_writer.h"
 #include "recording/sample_source.h"
 #include "recording/write_log.h"
 

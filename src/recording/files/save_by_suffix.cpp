@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "recording/save_by_suffix.h"
+#include "recording/files/save_by_suffix.h"
 
-#include "recording/vcd_writer.h"
-#include "recording/xlsx_writer.h"
+#include "recording/files/vcd_writer.h"
+#include "recording/files/xlsx_writer.h"
 
 #include <QDateTime>
 

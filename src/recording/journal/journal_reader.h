@@ -5,9 +5,9 @@
 // out), its start and its port from the header.
 #pragma once
 
-#include "recording/journal_format.h"
+#include "recording/journal/journal_format.h"
 #include "recording/sample_source.h"
-#include "recording/unique_fd.h"
+#include "os/unique_fd.h"
 
 #include <QDateTime>
 #include <QString>
@@ -50,7 +50,7 @@ public:
 
 private:
     QString m_path;
-    UniqueFd m_fd;
+    os::UniqueFd m_fd;
     JournalHeader m_header;
     std::size_t m_headerLength = 0;
     std::size_t m_savedAt = 0;

@@ -5,7 +5,7 @@
 // the rows there, every cell made from the source's own rows; the view costs
 // little memory, and jumping about the recording reads it in bounded memory.
 // The rows are made as they are read, so the test itself holds none.
-#include "recording/sample_model.h"
+#include "forms/table/sample_model.h"
 #include "toolkit/widgets/windowed_table.h"
 
 #include <QHeaderView>
@@ -85,7 +85,7 @@ private slots:
 void TestSampleTable::scrolledToTheEnd()
 {
     SyntheticSource source;
-    recording::SampleModel model(source);
+    forms::SampleModel model(source);
     QCOMPARE(model.rowCount(), int(kDayAt5Ms));
 
     const long before = residentKiB();
@@ -140,7 +140,7 @@ void TestSampleTable::scrolledToTheEnd()
 void TestSampleTable::boundedWhileJumping()
 {
     SyntheticSource source;
-    recording::SampleModel model(source);
+    forms::SampleModel model(source);
     // Once round the cache, so that its blocks are all there before measuring.
     constexpr int kStride = 1031 * 17;
     for (int row = 0; row < 64 * kStride; row += kStride)
@@ -168,7 +168,7 @@ void TestSampleTable::followsAGrowingRecording()
 {
     SyntheticSource source;
     source.rows = 0;
-    recording::SampleModel model(source);
+    forms::SampleModel model(source);
     toolkit::WindowedTable view;
     view.verticalHeader()->setDefaultSectionSize(20);
     view.setRowsModel(&model);
@@ -195,7 +195,7 @@ void TestSampleTable::followsAGrowingRecording()
 void TestSampleTable::keys()
 {
     SyntheticSource source;
-    recording::SampleModel model(source);
+    forms::SampleModel model(source);
     toolkit::WindowedTable view;
     view.verticalHeader()->setDefaultSectionSize(20);
     view.setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "recording/csv_writer.h"
+#include "recording/files/csv_writer.h"
 
-#include "recording/atomic_file.h"
+#include "recording/files/atomic_file.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,24 +5,24 @@
 // recording of any length holds only the rows in and near its view.
 #pragma once
 
-#include "recording/sample_cache.h"
+#include "forms/table/sample_cache.h"
 #include "recording/sample_source.h"
 
 #include <QAbstractTableModel>
 
-namespace recording {
+namespace forms {
 
 class SampleModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    explicit SampleModel(const SampleSource &source, QObject *parent = nullptr);
+    explicit SampleModel(const recording::SampleSource &source, QObject *parent = nullptr);
 
     // Tells the views of the rows added or removed since the last call; the
     // model shows the recording as it stood then.
     void sync();
 
-    [[nodiscard]] const std::vector<ColumnSpec> &layout() const { return m_layout; }
+    [[nodiscard]] const std::vector<recording::ColumnSpec> &layout() const { return m_layout; }
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex &parent = {}) const override;
@@ -31,14 +31,14 @@ public:
                                       int role) const override;
 
 private:
-    const SampleSource &m_source;
+    const recording::SampleSource &m_source;
     SampleCache m_cache;
     int m_rows = 0;
     // The columns of the rows announced so far; a row that brings a new
     // column (the data lines turned to input) resets the views.
-    Columns m_columns;
-    std::vector<ColumnSpec> m_layout;
+    recording::Columns m_columns;
+    std::vector<recording::ColumnSpec> m_layout;
     QStringList m_titles;
 };
 
-} // namespace recording
+} // namespace forms

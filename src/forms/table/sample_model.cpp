@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "recording/sample_model.h"
+#include "forms/table/sample_model.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace recording {
+namespace forms {
 
-SampleModel::SampleModel(const SampleSource &source, QObject *parent)
-    : QAbstractTableModel(parent), m_source(source), m_cache(source), m_layout(columnLayout()), m_titles(columnTitles())
+SampleModel::SampleModel(const recording::SampleSource &source, QObject *parent)
+    : QAbstractTableModel(parent), m_source(source), m_cache(source), m_layout(recording::columnLayout()), m_titles(recording::columnTitles())
 {
     sync();
 }
@@ -19,14 +19,14 @@ void SampleModel::sync()
     const int rows = static_cast<int>(std::min<std::size_t>(m_source.size(), std::numeric_limits<int>::max()));
     if (rows == m_rows)
         return;
-    const Columns columns = m_source.columns();
+    const recording::Columns columns = m_source.columns();
     if (rows < m_rows || columns != m_columns) {
         beginResetModel();
         m_cache.clear();
         m_rows = rows;
         m_columns = columns;
-        m_layout = columnLayout(columns);
-        m_titles = columnTitles(columns);
+        m_layout = recording::columnLayout(columns);
+        m_titles = recording::columnTitles(columns);
         endResetModel();
         return;
     }
@@ -52,22 +52,22 @@ QVariant SampleModel::data(const QModelIndex &index, int role) const
         return {};
     if (index.column() >= int(m_layout.size()))
         return {};
-    const Sample *found = m_cache.find(static_cast<std::size_t>(index.row()));
+    const recording::Sample *found = m_cache.find(static_cast<std::size_t>(index.row()));
     if (!found) // emptied since the last sync
         return {};
-    const Sample &sample = *found;
-    const ColumnSpec column = m_layout[static_cast<std::size_t>(index.column())];
+    const recording::Sample &sample = *found;
+    const recording::ColumnSpec column = m_layout[static_cast<std::size_t>(index.column())];
     switch (column.field) {
-    case Field::Number:
+    case recording::Field::Number:
         return index.row() + 1;
-    case Field::Elapsed:
+    case recording::Field::Elapsed:
         return QString::number(sample.elapsedMs);
-    case Field::TimeOfDay:
-        return timeOfDayText(sample.msOfDay);
+    case recording::Field::TimeOfDay:
+        return recording::timeOfDayText(sample.msOfDay);
     default:
         break;
     }
-    const std::optional<std::int64_t> number = cellNumber(sample, column);
+    const std::optional<std::int64_t> number = recording::cellNumber(sample, column);
     return number ? QVariant(qlonglong(*number)) : QVariant();
 }
 
@@ -79,4 +79,4 @@ QVariant SampleModel::headerData(int section, Qt::Orientation orientation, int r
     return m_titles[section];
 }
 
-} // namespace recording
+} // namespace forms

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "recording/sample_cache.h"
+#include "forms/table/sample_cache.h"
 
 #include <algorithm>
 
-namespace recording {
+namespace forms {
 
-const Sample *SampleCache::find(std::size_t row) const
+const recording::Sample *SampleCache::find(std::size_t row) const
 {
     const std::size_t size = m_source.size();
     if (row >= size)
@@ -51,4 +51,4 @@ std::size_t SampleCache::heldRows() const
     return rows;
 }
 
-} // namespace recording
+} // namespace forms

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "recording/xlsx_library.h"
+#include "recording/files/xlsx_library.h"
 
 #include <bit>
 #include <dlfcn.h>

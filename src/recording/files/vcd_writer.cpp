@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "recording/vcd_writer.h"
+#include "recording/files/vcd_writer.h"
 
 #include "port/connector.h"
 #include "port/control_lines.h"
 #include "port/status_lines.h"
-#include "recording/atomic_file.h"
+#include "recording/files/atomic_file.h"
 
 #include <QLocale>
 

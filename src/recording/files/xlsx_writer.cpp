@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "recording/xlsx_writer.h"
+#include "recording/files/xlsx_writer.h"
 
-#include "recording/atomic_file.h"
-#include "recording/xlsx_library.h"
+#include "recording/files/atomic_file.h"
+#include "recording/files/xlsx_library.h"
 
 #include <QFile>
 #include <QFileInfo>

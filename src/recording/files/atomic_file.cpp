@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "recording/atomic_file.h"
+#include "recording/files/atomic_file.h"
 
 #include "os/error_text.h"
 

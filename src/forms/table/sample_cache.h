@@ -14,18 +14,18 @@
 #include <limits>
 #include <vector>
 
-namespace recording {
+namespace forms {
 
 class SampleCache {
 public:
     static constexpr std::size_t kBlockRows = 1024;
     static constexpr std::size_t kBlocks = 16;
 
-    explicit SampleCache(const SampleSource &source) : m_source(source) {}
+    explicit SampleCache(const recording::SampleSource &source) : m_source(source) {}
 
     // The sample at `row`, or nullptr when the source has no such row (it was
     // emptied since the caller looked). Valid until the next call.
-    [[nodiscard]] const Sample *find(std::size_t row) const;
+    [[nodiscard]] const recording::Sample *find(std::size_t row) const;
     // Forgets every block: the rows of the source were replaced.
     void clear();
     // The samples held, at most kBlocks * kBlockRows.
@@ -35,13 +35,13 @@ private:
     static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
     struct Block {
         std::size_t first = kNone; // the row of samples[0]
-        std::vector<Sample> samples;
+        std::vector<recording::Sample> samples;
         std::uint64_t used = 0; // m_clock at the last use, for the least recently used
     };
 
-    const SampleSource &m_source;
+    const recording::SampleSource &m_source;
     mutable std::array<Block, kBlocks> m_blocks;
     mutable std::uint64_t m_clock = 0;
 };
 
-} // namespace recording
+} // namespace forms

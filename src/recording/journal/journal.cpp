@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "recording/journal.h"
+#include "recording/journal/journal.h"
 
 #include "os/error_text.h"
-#include "recording/journal_format.h"
-#include "recording/journal_reader.h"
-#include "recording/unique_fd.h"
+#include "recording/journal/journal_format.h"
+#include "recording/journal/journal_reader.h"
+#include "os/unique_fd.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,9 +29,9 @@ QString accountHome()
 }
 
 // The file open with an exclusive lock, or nothing where another holds it.
-UniqueFd lockedFile(const QString &path, int flags)
+os::UniqueFd lockedFile(const QString &path, int flags)
 {
-    UniqueFd fd(::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW));
+    os::UniqueFd fd(::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW));
     if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         fd.reset();
     return fd;
@@ -62,7 +62,7 @@ QStringList leftJournals(const QString &folder)
     for (const QFileInfo &entry : entries) {
         if (entry.isSymLink())
             continue;
-        const UniqueFd held = lockedFile(entry.filePath(), O_RDONLY);
+        const os::UniqueFd held = lockedFile(entry.filePath(), O_RDONLY);
         if (!held)
             continue;
         // One whose rows were all saved (or given up) before its process
@@ -83,7 +83,7 @@ QStringList leftJournals(const QString &folder)
 
 void discardJournal(const QString &path)
 {
-    const UniqueFd fd = lockedFile(path, O_RDONLY);
+    const os::UniqueFd fd = lockedFile(path, O_RDONLY);
     if (!fd)
         throw JournalError(errno == EWOULDBLOCK || errno == 0
                                ? QStringLiteral("Das Journal „%1“ wird von einem anderen laufenden Programm benutzt.").arg(path)

@@ -6,10 +6,10 @@
 // memory, refused a folder it cannot use, and refused a journal another
 // holds; the recorder's rows read across its memory tail and the file; a
 // left journal found, taken over and continued.
-#include "recording/journal.h"
-#include "recording/journal_format.h"
-#include "recording/journal_reader.h"
-#include "recording/journal_writer.h"
+#include "recording/journal/journal.h"
+#include "recording/journal/journal_format.h"
+#include "recording/journal/journal_reader.h"
+#include "recording/journal/journal_writer.h"
 #include "recording/recorder.h"
 #include "file_size_limit.h"
 #include "small_file_system.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "recording/emergency_save.h"
+#include "recording/files/emergency_save.h"
 
-#include "recording/atomic_file.h"
-#include "recording/csv_writer.h"
+#include "recording/files/atomic_file.h"
+#include "recording/files/csv_writer.h"
 
 #include <QDir>
 #include <QFile>

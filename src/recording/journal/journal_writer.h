@@ -9,8 +9,8 @@
 // (flock) for the writer's whole life, so no other process takes it.
 #pragma once
 
-#include "recording/journal_format.h"
-#include "recording/unique_fd.h"
+#include "recording/journal/journal_format.h"
+#include "os/unique_fd.h"
 
 #include <QDateTime>
 #include <QString>
@@ -75,13 +75,13 @@ public:
     [[nodiscard]] QString path() const { return m_path; }
 
 private:
-    JournalWriter(QString path, UniqueFd fd, std::size_t headerLength, std::size_t savedAt, std::size_t rows,
+    JournalWriter(QString path, os::UniqueFd fd, std::size_t headerLength, std::size_t savedAt, std::size_t rows,
                   bool syncFolder);
     void run(bool syncFolder);
     void fail(int error);
 
     QString m_path;
-    UniqueFd m_fd;
+    os::UniqueFd m_fd;
     std::size_t m_headerLength;
     std::size_t m_savedAt; // the header's saved count, 0 without one
 

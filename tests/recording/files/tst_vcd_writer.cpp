@@ -4,9 +4,9 @@
 // line changing, a pause, the lines the recording has; the vectors' bits and
 // the wires agreeing with the samples and writes at every mark; the header;
 // the file written beside the target and renamed into place.
-#include "recording/atomic_file.h"
+#include "recording/files/atomic_file.h"
 #include "recording/sample_source.h"
-#include "recording/vcd_writer.h"
+#include "recording/files/vcd_writer.h"
 #include "recording/write_log.h"
 #include "test_locale.h"
 

@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace recording {
+namespace os {
 
 class UniqueFd {
 public:
@@ -36,4 +36,4 @@ private:
     int m_fd = -1;
 };
 
-} // namespace recording
+} // namespace os

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "recording/journal_writer.h"
+#include "recording/journal/journal_writer.h"
 
 #include "os/error_text.h"
-#include "recording/journal.h"
-#include "recording/journal_reader.h"
+#include "recording/journal/journal.h"
+#include "recording/journal/journal_reader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,7 +56,7 @@ int writeAll(int fd, const char *bytes, std::size_t count, off_t offset)
 
 int syncFolder(const QString &path)
 {
-    const UniqueFd folder(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const os::UniqueFd folder(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
         return errno;
     return ::fsync(folder.get()) == 0 ? 0 : errno;
@@ -88,7 +88,7 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const QString &folderPath, 
     const QString stem = QStringLiteral("aufzeichnung-%1-%2")
                              .arg(started.toString(QStringLiteral("yyyyMMdd-HHmmss")))
                              .arg(QCoreApplication::applicationPid());
-    UniqueFd fd;
+    os::UniqueFd fd;
     QString path;
     for (int n = 1; !fd; ++n) {
         path = folder.filePath(n == 1 ? stem + QLatin1StringView(kJournalSuffix)
@@ -118,7 +118,7 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const QString &folderPath, 
 
 JournalWriter::Adopted JournalWriter::adopt(const QString &path)
 {
-    UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+    os::UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     if (!fd)
         throw JournalError(QStringLiteral("Das Journal „%1“ lässt sich nicht öffnen: %2.").arg(path, errorText(errno)));
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
@@ -144,7 +144,7 @@ JournalWriter::Adopted JournalWriter::adopt(const QString &path)
     return adopted;
 }
 
-JournalWriter::JournalWriter(QString path, UniqueFd fd, std::size_t headerLength, std::size_t savedAt,
+JournalWriter::JournalWriter(QString path, os::UniqueFd fd, std::size_t headerLength, std::size_t savedAt,
                              std::size_t rows, bool syncFolder)
     : m_path(std::move(path)), m_fd(std::move(fd)), m_headerLength(headerLength), m_savedAt(savedAt),
       m_appended(rows), m_written(rows), m_durable(rows)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-#include "recording/journal_format.h"
+#include "recording/journal/journal_format.h"
 
 #include <QByteArray>
 #include <QList>
