@@ -114,7 +114,7 @@ constexpr std::size_t kDayAt5Ms = 17'280'000;
 class DaySource final : public recording::SampleSource {
 public:
     [[nodiscard]] std::size_t size() const override { return kDayAt5Ms; }
-    void read(std::size_t first, std::span<recording::Sample> out) const override
+    bool read(std::size_t first, std::span<recording::Sample> out) const override
     {
         for (std::size_t i = 0; i < out.size(); ++i) {
             const std::size_t row = first + i;
@@ -122,6 +122,7 @@ public:
                       std::uint8_t(row % 2 ? 127 : 135), -1, 12,
                       recording::kCarriesControl | recording::kCarriesAck, std::uint32_t(row / 2)};
         }
+        return true;
     }
     [[nodiscard]] recording::Columns columns() const override { return {false, true, true}; }
 };

@@ -142,21 +142,27 @@ std::optional<std::int64_t> Recorder::elapsedUs(Clock::time_point now) const
     return std::chrono::duration_cast<std::chrono::microseconds>(now - m_begin).count();
 }
 
-void Recorder::read(std::size_t first, std::span<Sample> out) const
+bool Recorder::read(std::size_t first, std::span<Sample> out) const
 {
     std::size_t done = 0;
+    bool whole = true;
     if (first < m_tailFirst) {
         done = std::min(out.size(), m_tailFirst - first);
-        (void)m_journal->readRows(first, out.first(done));
+        whole = m_journal->readRows(first, out.first(done));
     }
+    // A read that lies wholly in the journal touches no tail: m_tail may be
+    // empty then, and its data() a null pointer that takes no offset.
+    if (done == out.size())
+        return whole;
     const std::size_t from = first + done - m_tailFirst;
     std::copy_n(m_tail.begin() + std::ptrdiff_t(from), out.size() - done, out.begin() + std::ptrdiff_t(done));
+    return whole;
 }
 
 std::vector<Sample> Recorder::samples() const
 {
     std::vector<Sample> all(m_size);
-    read(0, all);
+    (void)read(0, all); // for tests and small callers: a failed row reads as zeros
     return all;
 }
 

@@ -59,7 +59,7 @@ public:
     bool add(std::uint8_t status, Clock::time_point now, std::int32_t msOfDay, const LineState &lines = {});
 
     [[nodiscard]] std::size_t size() const override { return m_size; }
-    void read(std::size_t first, std::span<Sample> out) const override;
+    [[nodiscard]] bool read(std::size_t first, std::span<Sample> out) const override;
     [[nodiscard]] Columns columns() const override { return m_columns; }
     // All samples, copied: for callers that do not read through SampleSource yet.
     [[nodiscard]] std::vector<Sample> samples() const;
