@@ -756,6 +756,7 @@ void TestPort::chooseSimulated()
     QVERIFY(dynamic_cast<port::SimulatedPort *>(choice.backend.get()));
     QCOMPARE(QString::fromStdString(choice.message), QStringLiteral("velkan: Port: simuliert"));
     QCOMPARE(QString::fromStdString(choice.name), QStringLiteral("simuliert"));
+    QCOMPARE(choice.kind, port::PortKind::Simulated);
     QVERIFY(choice.unusable.empty());
 }
 
@@ -766,6 +767,7 @@ void TestPort::chooseLoopback()
     QCOMPARE(QString::fromStdString(choice.message),
              QStringLiteral("velkan: Port: simuliert, mit Loopback-Stecker"));
     QCOMPARE(QString::fromStdString(choice.name), QStringLiteral("simuliert, mit Loopback-Stecker"));
+    QCOMPARE(choice.kind, port::PortKind::Loopback);
 }
 
 void TestPort::chooseAuto_data()
@@ -808,6 +810,7 @@ void TestPort::chooseAuto()
     QCOMPARE(QString::fromStdString(choice.message),
              QString(message).replace(QStringLiteral("DIR"), devices.path()));
     QCOMPARE(QString::fromStdString(choice.name), QStringLiteral("simuliert"));
+    QCOMPARE(choice.kind, port::PortKind::Simulated); // what the start's fallback looks for
     // Each device tried, in the order tried, for the warning at start.
     QStringList tried;
     for (const port::UnusableDevice &device : choice.unusable)
