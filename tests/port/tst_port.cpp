@@ -841,9 +841,16 @@ void TestPort::chooseDevice()
     device.replace(QStringLiteral("DIR"), dir.path());
     message.replace(QStringLiteral("DIR"), dir.path());
 
-    // A named device is that device or nothing: no quiet fall back to simulation.
+    // A named device is that device or nothing: no quiet fall back to
+    // simulation; and a device that would not do is closed again.
+    const auto open = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files).size();
+    };
+    const qsizetype before = open();
     const port::PortChoice choice = port::choosePort(device.toStdString(), dir.path().toStdString());
+    QCOMPARE(open(), before);
     QVERIFY(!choice.backend);
+    QCOMPARE(choice.kind, port::PortKind::Device);
     QCOMPARE(QString::fromStdString(choice.message), message);
 }
 
