@@ -90,9 +90,16 @@ void manyPorts(int ports)
     const std::filesystem::path root(pattern);
     prepareManyPorts(root, ports);
     const check::MachineReader machine(root);
-    std::size_t blocks = 0;
-    const auto once = timed(3, [&] { blocks = check::PortCheck(machine).run().ports.size(); });
-    std::printf("the check of %d ports (%zu blocks): median %.1f ms, slowest %.1f ms\n", ports, blocks,
+    std::size_t claimed = 0;
+    const auto once = timed(3, [&] {
+        // A port is claimed where its access was tried; the others the
+        // check's bound in time left out.
+        const check::Report report = check::PortCheck(machine).run();
+        claimed = 0;
+        for (const check::Block &block : report.ports)
+            claimed += block.facts.back().value.rfind("nicht geprüft", 0) != 0;
+    });
+    std::printf("the check of %d ports (%zu of them claimed): median %.1f ms, slowest %.1f ms\n", ports, claimed,
                 once[1] / 1000.0, once[2] / 1000.0);
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);

@@ -3,9 +3,12 @@
 // The reads of the port check, and the bounded open and claim of a device.
 #include "check/machine_reader.h"
 
+#include "os/unique_fd.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <linux/ppdev.h>
 #include <poll.h>
@@ -22,22 +25,8 @@ namespace {
 
 constexpr std::size_t kMostRead = 1 << 20;
 
-// Closes a descriptor at the end of its scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    [[nodiscard]] int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
+// How long a killed child may take to end before it is left to the system.
+constexpr auto kMostReap = std::chrono::milliseconds(100);
 
 NodeStatus::Kind kindOf(mode_t mode)
 {
@@ -76,6 +65,65 @@ NodeStatus::Kind kindOf(mode_t mode)
     ::_exit(0);
 }
 
+// The child's answer, read until `deadline`: TimedOut where none came, NoChild
+// where the child ended without a whole one.
+ClaimOutcome answerOf(int reading, std::chrono::steady_clock::time_point deadline)
+{
+    int message[2] = {0, 0};
+    std::size_t got = 0;
+    bool closed = false; // the child ended without its whole answer
+    while (got < sizeof message) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd wait{reading, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        const ssize_t part = ::read(reading, reinterpret_cast<char *>(message) + got, sizeof message - got);
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part <= 0) {
+            closed = true;
+            break;
+        }
+        got += static_cast<std::size_t>(part);
+    }
+    if (got == sizeof message && message[0] >= 0 && message[0] <= static_cast<int>(ClaimOutcome::Step::Claim))
+        return {static_cast<ClaimOutcome::Step>(message[0]), message[1]};
+    if (got > 0 || closed)
+        return {ClaimOutcome::Step::NoChild, EIO};
+    return {ClaimOutcome::Step::TimedOut, 0};
+}
+
+// Reaps the killed child as soon as it ends, waiting on its pidfd. A child
+// stuck in the driver may not die at once; it is left to the system after
+// kMostReap. Where the kernel has no pidfd (before 5.3), waits in short steps
+// that grow.
+void reap(pid_t child)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kMostReap;
+    const os::UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
+    auto step = std::chrono::microseconds(50);
+    while (true) {
+        const pid_t ended = ::waitpid(child, nullptr, WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR))
+            return;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return;
+        if (pidfd) {
+            pollfd wait{pidfd.get(), POLLIN, 0};
+            ::poll(&wait, 1, static_cast<int>(left.count()));
+        } else {
+            ::usleep(static_cast<useconds_t>(step.count()));
+            step = std::min(step * 2, std::chrono::microseconds(5000));
+        }
+    }
+}
+
 } // namespace
 
 MachineReader::MachineReader(std::filesystem::path root, std::chrono::milliseconds claimLimit)
@@ -91,7 +139,7 @@ std::filesystem::path MachineReader::onMachine(const std::string &path) const
 FileText MachineReader::read(const std::string &path) const
 {
     // Non-blocking, so that a FIFO in a file's place cannot hold the check.
-    const Descriptor fd(::open(onMachine(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const os::UniqueFd fd(::open(onMachine(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
         return {{}, errno};
     struct stat info {};
@@ -147,62 +195,26 @@ std::string MachineReader::link(const std::string &path) const
     return failure ? std::string() : target.string();
 }
 
-ClaimOutcome MachineReader::claim(const std::string &path) const
+ClaimOutcome MachineReader::claim(const std::string &path, std::chrono::milliseconds limit) const
 {
+    limit = std::min(limit, m_claimLimit);
+    if (limit.count() <= 0)
+        return {ClaimOutcome::Step::TimedOut, 0};
     const std::string onDisk = onMachine(path).string();
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
         return {ClaimOutcome::Step::NoChild, errno};
-    const Descriptor reading(pipeEnds[0]);
+    const os::UniqueFd reading(pipeEnds[0]);
+    os::UniqueFd writing(pipeEnds[1]);
     const pid_t child = ::fork();
-    if (child < 0) {
-        const int error = errno;
-        ::close(pipeEnds[1]);
-        return {ClaimOutcome::Step::NoChild, error};
-    }
+    if (child < 0)
+        return {ClaimOutcome::Step::NoChild, errno};
     if (child == 0)
-        claimInChild(onDisk.c_str(), pipeEnds[1]);
-    ::close(pipeEnds[1]);
-
-    ClaimOutcome outcome{ClaimOutcome::Step::TimedOut, 0};
-    const auto deadline = std::chrono::steady_clock::now() + m_claimLimit;
-    int message[2] = {0, 0};
-    std::size_t got = 0;
-    bool closed = false; // the child ended without its whole answer
-    while (got < sizeof message) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd wait{reading.get(), POLLIN, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            break;
-        const ssize_t part = ::read(reading.get(), reinterpret_cast<char *>(message) + got, sizeof message - got);
-        if (part < 0 && errno == EINTR)
-            continue;
-        if (part <= 0) {
-            closed = true;
-            break;
-        }
-        got += static_cast<std::size_t>(part);
-    }
-    if (got == sizeof message && message[0] >= 0 && message[0] <= static_cast<int>(ClaimOutcome::Step::Claim))
-        outcome = {static_cast<ClaimOutcome::Step>(message[0]), message[1]};
-    else if (got > 0 || closed)
-        outcome = {ClaimOutcome::Step::NoChild, EIO};
-
-    // A child stuck in the driver may not die at once; it is reaped where it
-    // does within a moment, and left to the system otherwise.
+        claimInChild(onDisk.c_str(), writing.get());
+    writing.reset();
+    const ClaimOutcome outcome = answerOf(reading.get(), std::chrono::steady_clock::now() + limit);
     ::kill(child, SIGKILL);
-    for (int tries = 0; tries < 100; ++tries) {
-        const pid_t ended = ::waitpid(child, nullptr, WNOHANG);
-        if (ended == child || (ended < 0 && errno != EINTR))
-            break;
-        ::usleep(10000);
-    }
+    reap(child);
     return outcome;
 }
 

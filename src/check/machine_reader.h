@@ -62,9 +62,10 @@ public:
     [[nodiscard]] std::string link(const std::string &path) const;
     // Opens the device read-write, registers exclusively (so a port held by
     // another driver or program is refused instead of waited for), claims and
-    // releases it, all in a child process that is killed at the limit. A
-    // fixture cannot hold a port; its tests answer some claims themselves.
-    [[nodiscard]] virtual ClaimOutcome claim(const std::string &path) const;
+    // releases it, all in a child process that is killed after `limit` (at
+    // most claimLimit()). A fixture cannot hold a port; its tests answer some
+    // claims themselves.
+    [[nodiscard]] virtual ClaimOutcome claim(const std::string &path, std::chrono::milliseconds limit) const;
 
     [[nodiscard]] std::chrono::milliseconds claimLimit() const { return m_claimLimit; }
 
