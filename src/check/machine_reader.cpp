@@ -7,14 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <sys/syscall.h>
 #include <fcntl.h>
-#include <linux/ppdev.h>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -25,9 +19,6 @@ namespace {
 
 constexpr std::size_t kMostRead = 1 << 20;
 
-// How long a killed child may take to end before it is left to the system.
-constexpr auto kMostReap = std::chrono::milliseconds(100);
-
 NodeStatus::Kind kindOf(mode_t mode)
 {
     if (S_ISCHR(mode))
@@ -37,91 +28,6 @@ NodeStatus::Kind kindOf(mode_t mode)
     if (S_ISDIR(mode))
         return NodeStatus::Kind::Directory;
     return NodeStatus::Kind::Other;
-}
-
-// The child's part of a claim: only calls that are safe after a fork in a
-// process with threads. Its answer is the failing step and errno.
-[[noreturn]] void claimInChild(const char *path, int answer)
-{
-    ClaimOutcome outcome;
-    const int fd = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0)
-        outcome = {ClaimOutcome::Step::Open, errno};
-    else if (::fstat(fd, &info) != 0)
-        outcome = {ClaimOutcome::Step::Open, errno};
-    else if (!S_ISCHR(info.st_mode))
-        outcome = {ClaimOutcome::Step::NotADevice, 0};
-    else if (::ioctl(fd, PPEXCL) != 0)
-        outcome = {ClaimOutcome::Step::Exclusive, errno};
-    else if (::ioctl(fd, PPCLAIM) != 0)
-        outcome = {ClaimOutcome::Step::Claim, errno};
-    else
-        ::ioctl(fd, PPRELEASE);
-    if (fd >= 0)
-        ::close(fd);
-    const int message[2] = {static_cast<int>(outcome.step), outcome.error};
-    [[maybe_unused]] const auto written = ::write(answer, message, sizeof message);
-    ::_exit(0);
-}
-
-// The child's answer, read until `deadline`: TimedOut where none came, NoChild
-// where the child ended without a whole one.
-ClaimOutcome answerOf(int reading, std::chrono::steady_clock::time_point deadline)
-{
-    int message[2] = {0, 0};
-    std::size_t got = 0;
-    bool closed = false; // the child ended without its whole answer
-    while (got < sizeof message) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd wait{reading, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            break;
-        const ssize_t part = ::read(reading, reinterpret_cast<char *>(message) + got, sizeof message - got);
-        if (part < 0 && errno == EINTR)
-            continue;
-        if (part <= 0) {
-            closed = true;
-            break;
-        }
-        got += static_cast<std::size_t>(part);
-    }
-    if (got == sizeof message && message[0] >= 0 && message[0] <= static_cast<int>(ClaimOutcome::Step::Claim))
-        return {static_cast<ClaimOutcome::Step>(message[0]), message[1]};
-    if (got > 0 || closed)
-        return {ClaimOutcome::Step::NoChild, EIO};
-    return {ClaimOutcome::Step::TimedOut, 0};
-}
-
-// Reaps the killed child as soon as it ends, waiting on its pidfd. A child
-// stuck in the driver may not die at once; it is left to the system after
-// kMostReap. Where the kernel has no pidfd (before 5.3), waits in short steps
-// that grow.
-void reap(pid_t child)
-{
-    const auto deadline = std::chrono::steady_clock::now() + kMostReap;
-    const os::UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
-    auto step = std::chrono::microseconds(50);
-    while (true) {
-        const pid_t ended = ::waitpid(child, nullptr, WNOHANG);
-        if (ended == child || (ended < 0 && errno != EINTR))
-            return;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return;
-        if (pidfd) {
-            pollfd wait{pidfd.get(), POLLIN, 0};
-            ::poll(&wait, 1, static_cast<int>(left.count()));
-        } else {
-            ::usleep(static_cast<useconds_t>(step.count()));
-            step = std::min(step * 2, std::chrono::microseconds(5000));
-        }
-    }
 }
 
 } // namespace
@@ -195,27 +101,13 @@ std::string MachineReader::link(const std::string &path) const
     return failure ? std::string() : target.string();
 }
 
-ClaimOutcome MachineReader::claim(const std::string &path, std::chrono::milliseconds limit) const
+std::vector<ClaimOutcome> MachineReader::claimAll(const std::vector<std::string> &paths,
+                                                 std::chrono::steady_clock::time_point deadline) const
 {
-    limit = std::min(limit, m_claimLimit);
-    if (limit.count() <= 0)
-        return {ClaimOutcome::Step::TimedOut, 0};
-    const std::string onDisk = onMachine(path).string();
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return {ClaimOutcome::Step::NoChild, errno};
-    const os::UniqueFd reading(pipeEnds[0]);
-    os::UniqueFd writing(pipeEnds[1]);
-    const pid_t child = ::fork();
-    if (child < 0)
-        return {ClaimOutcome::Step::NoChild, errno};
-    if (child == 0)
-        claimInChild(onDisk.c_str(), writing.get());
-    writing.reset();
-    const ClaimOutcome outcome = answerOf(reading.get(), std::chrono::steady_clock::now() + limit);
-    ::kill(child, SIGKILL);
-    reap(child);
-    return outcome;
+    std::vector<std::string> onDisk;
+    for (const std::string &path : paths)
+        onDisk.push_back(onMachine(path).string());
+    return claimDevices(onDisk, m_claimLimit, deadline);
 }
 
 } // namespace check

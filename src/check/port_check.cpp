@@ -32,21 +32,32 @@ Report PortCheck::run()
     DeviceHolders holders(m_machine);
     PortFindings ports(m_machine, facts, advice, holders);
 
+    std::vector<PortResult> results;
+    std::vector<std::string> wanted; // the devices to claim, in the order of the ports
+    for (const unsigned number : portNumbers()) {
+        results.push_back(ports.examine(number));
+        if (results.back().claimWanted)
+            wanted.push_back(results.back().device);
+    }
+    const std::vector<ClaimOutcome> claims = m_machine.claimAll(wanted, deadline);
+    auto claim = claims.begin();
+    for (PortResult &port : results)
+        if (port.claimWanted && claim != claims.end())
+            ports.finish(port, *claim++);
+
     Report report;
     std::set<long long> bases;
     bool membershipTold = false;
-    const std::vector<unsigned> numbers = portNumbers();
-    for (const unsigned number : numbers) {
-        PortResult port = ports.examine(number, deadline);
+    for (PortResult &port : results) {
         if (port.usable)
-            report.usableDevices.push_back("/dev/parport" + std::to_string(number));
+            report.usableDevices.push_back(port.device);
         if (port.base)
             bases.insert(*port.base);
         report.portHardwareSeen = report.portHardwareSeen || port.hardwareSeen;
         membershipTold = membershipTold || port.membershipTold;
         report.ports.push_back(std::move(port.block));
     }
-    SystemFindings::Result system = SystemFindings(m_machine, facts, advice).examine(!numbers.empty(), bases, membershipTold);
+    SystemFindings::Result system = SystemFindings(m_machine, facts, advice).examine(!results.empty(), bases, membershipTold);
     report.portHardwareSeen = report.portHardwareSeen || system.hardwareSeen;
     report.system = std::move(system.block);
     return report;

@@ -14,8 +14,6 @@ namespace check {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 std::string ownerText(unsigned owner)
 {
     return owner == 0 ? std::string("root") : "uid " + std::to_string(owner);
@@ -23,7 +21,7 @@ std::string ownerText(unsigned owner)
 
 } // namespace
 
-PortResult PortFindings::examine(unsigned number, Clock::time_point deadline)
+PortResult PortFindings::examine(unsigned number) const
 {
     const std::string name = "parport" + std::to_string(number);
     const Port port{"/dev/" + name, "/proc/sys/dev/parport/" + name};
@@ -33,12 +31,17 @@ PortResult PortFindings::examine(unsigned number, Clock::time_point deadline)
     int sysctlError = 0;
     if (!m_machine.list(port.sysctl, &sysctlError).empty() || sysctlError == 0)
         result.hardwareSeen = true;
-    const NodeStatus node = m_machine.status(port.device);
-    nodeFact(result, port, node);
+    result.device = port.device;
+    result.node = m_machine.status(port.device);
+    nodeFact(result, port, result.node);
     addressFact(result, port);
     interruptFact(result, port);
     dmaAndModesFacts(result, port);
-    access(result, port, node, deadline);
+    result.block.facts.push_back({"Zugriff", {}});
+    if (result.node.error)
+        accessWithoutNode(result, port);
+    else
+        result.claimWanted = true;
     return result;
 }
 
@@ -126,10 +129,11 @@ void PortFindings::dmaAndModesFacts(PortResult &result, const Port &port) const
         modesFact = modesInWords(*text);
 }
 
-void PortFindings::access(PortResult &result, const Port &port, const NodeStatus &node, Clock::time_point deadline)
+void PortFindings::accessWithoutNode(PortResult &result, const Port &port) const
 {
-    std::string &fact = result.block.facts.emplace_back(Fact{"Zugriff", {}}).value;
+    std::string &fact = result.block.facts.back().value;
     auto &findings = result.block.findings;
+    const NodeStatus &node = result.node;
     if (node.error == ENOENT || node.error == ENOTDIR) {
         fact = "nicht möglich: kein Gerät " + port.device;
         if (m_facts.kernelLoadsNoModules())
@@ -145,25 +149,15 @@ void PortFindings::access(PortResult &result, const Port &port, const NodeStatus
                                 {m_advice.asRoot("udevadm trigger --subsystem-match=ppdev")}});
         return;
     }
-    if (node.error) {
-        fact = "nicht möglich: " + trouble(port.device, node.error);
-        findings.push_back({port.device + " lässt sich nicht ansehen: " + os::errorText(node.error),
-                            {m_advice.thenReload(m_advice.asRoot("rm " + port.device))}});
-        return;
-    }
-    const auto given = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    const auto limit = std::min(given, m_machine.claimLimit());
-    if (limit.count() <= 0) {
-        // The check as a whole is bounded in time, however many ports there are.
-        fact = "nicht geprüft: die Zeit der Prüfung ist um";
-        return;
-    }
-    claimFindings(result, port, node, m_machine.claim(port.device, limit), limit);
+    fact = "nicht möglich: " + trouble(port.device, node.error);
+    findings.push_back({port.device + " lässt sich nicht ansehen: " + os::errorText(node.error),
+                        {m_advice.thenReload(m_advice.asRoot("rm " + port.device))}});
 }
 
-void PortFindings::claimFindings(PortResult &result, const Port &port, const NodeStatus &node,
-                                 const ClaimOutcome &claim, std::chrono::milliseconds given)
+void PortFindings::finish(PortResult &result, const ClaimOutcome &claim)
 {
+    const Port port{result.device, "/proc/sys/dev/parport/" + result.device.substr(5)};
+    const NodeStatus &node = result.node;
     std::string &fact = result.block.facts.back().value;
     auto &findings = result.block.findings;
     const std::string removal = m_advice.thenReload(m_advice.asRoot("rm " + port.device));
@@ -179,8 +173,11 @@ void PortFindings::claimFindings(PortResult &result, const Port &port, const Nod
     } else if (claim.step == Step::TimedOut) {
         fact = "nicht möglich: keine Antwort";
         findings.push_back({port.device + " antwortet nicht: Öffnen und Belegen dauerten länger als " +
-                                std::to_string(given.count()) + " ms",
+                                std::to_string(m_machine.claimLimit().count()) + " ms",
                             {m_advice.asRoot("fuser -v " + port.device)}});
+    } else if (claim.step == Step::NotTried) {
+        // The check as a whole is bounded in time, however many ports there are.
+        fact = "nicht geprüft: die Zeit der Prüfung ist um";
     } else if (claim.step == Step::NoChild) {
         fact = "nicht geprüft: " + os::errorText(error);
     } else if (claim.step == Step::Open && (error == EACCES || error == EPERM)) {

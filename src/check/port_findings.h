@@ -11,7 +11,6 @@
 #include "check/machine_facts.h"
 #include "check/machine_reader.h"
 
-#include <chrono>
 #include <optional>
 #include <string>
 
@@ -19,6 +18,9 @@ namespace check {
 
 struct PortResult {
     Block block;
+    std::string device;       // /dev/parportN
+    NodeStatus node;          // the device node
+    bool claimWanted = false; // the node is there: its claim tells the access
     bool usable = false;
     bool hardwareSeen = false;       // the kernel drives a port by this number
     std::optional<long long> base;   // its base address, where known
@@ -33,9 +35,10 @@ public:
     {
     }
 
-    // The block of /dev/parport<number>; its claim ends by `deadline`, and
-    // is not tried where the deadline has passed.
-    [[nodiscard]] PortResult examine(unsigned number, std::chrono::steady_clock::time_point deadline);
+    // The block of /dev/parport<number> up to its access; where its claim is
+    // wanted, finish() adds what the claim came to.
+    [[nodiscard]] PortResult examine(unsigned number) const;
+    void finish(PortResult &result, const ClaimOutcome &claim);
 
 private:
     struct Port {
@@ -48,10 +51,7 @@ private:
     void addressFact(PortResult &result, const Port &port) const;
     void interruptFact(PortResult &result, const Port &port) const;
     void dmaAndModesFacts(PortResult &result, const Port &port) const;
-    void access(PortResult &result, const Port &port, const NodeStatus &node,
-                std::chrono::steady_clock::time_point deadline);
-    void claimFindings(PortResult &result, const Port &port, const NodeStatus &node, const ClaimOutcome &claim,
-                       std::chrono::milliseconds given);
+    void accessWithoutNode(PortResult &result, const Port &port) const;
     void deniedFindings(PortResult &result, const Port &port, const NodeStatus &node) const;
     void busyFindings(PortResult &result, const Port &port);
 

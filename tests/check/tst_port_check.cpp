@@ -99,11 +99,30 @@ public:
         const auto found = m_nodes.find(path);
         return found == m_nodes.end() ? MachineReader::status(path) : found->second;
     }
-    check::ClaimOutcome claim(const std::string &path, std::chrono::milliseconds limit) const override
+    std::vector<check::ClaimOutcome> claimAll(const std::vector<std::string> &paths,
+                                              std::chrono::steady_clock::time_point deadline) const override
     {
-        const auto found = m_claims.find(path);
-        ++m_claimsMade;
-        return found == m_claims.end() ? MachineReader::claim(path, limit) : found->second;
+        // The answered claims as the reader would give them, in time or not
+        // tried; the others the reader's own.
+        std::vector<std::string> others;
+        for (const std::string &path : paths)
+            if (m_claims.count(path) == 0)
+                others.push_back(path);
+        const std::vector<check::ClaimOutcome> own = MachineReader::claimAll(others, deadline);
+        std::vector<check::ClaimOutcome> outcomes;
+        auto next = own.begin();
+        for (const std::string &path : paths) {
+            const auto found = m_claims.find(path);
+            if (found == m_claims.end()) {
+                outcomes.push_back(*next++);
+            } else if (std::chrono::steady_clock::now() < deadline) {
+                ++m_claimsMade;
+                outcomes.push_back(found->second);
+            } else {
+                outcomes.push_back({Step::NotTried, 0});
+            }
+        }
+        return outcomes;
     }
     [[nodiscard]] int claimsMade() const { return m_claimsMade; }
 
