@@ -472,8 +472,10 @@ void TestPortCheck::blockingDevice()
     // A read lease held here makes another process's open for writing wait
     // until the lease is given up (the kernel's lease-break-time, 45 s by
     // default): a device that does not answer its open.
+    // The port after it is still claimed, by a child of its own.
     QTemporaryDir root;
-    build(root.path(), kAnna + port0("dev/parport0=")); 
+    build(root.path(), kAnna + port0("dev/parport0=") +
+                           QStringList{"proc/sys/dev/parport/parport1/irq=5\n", "dev/parport1->/dev/null"});
     const QString device = root.path() + QStringLiteral("/dev/parport0");
     const int fd = ::open(qPrintable(device), O_RDONLY | O_CLOEXEC);
     QVERIFY(fd >= 0);
@@ -489,6 +491,8 @@ void TestPortCheck::blockingDevice()
     const QString text = QString::fromStdString(check::reportText(report));
     QVERIFY2(text.contains(QStringLiteral("  Befund: /dev/parport0 antwortet nicht: Öffnen und Belegen dauerten länger als 300 ms\n"
                                           "    Abhilfe: sudo fuser -v /dev/parport0\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("  Befund: /dev/parport1 ist kein Parallelport von ppdev (ENOTTY)\n")),
              qPrintable(text));
     QCOMPARE(report.status(), 1);
 }
