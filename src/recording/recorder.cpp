@@ -47,6 +47,7 @@ void Recorder::start(Clock::time_point now)
     if (!m_begun)
         begin(now);
     m_recording = true;
+    m_lastReadingUs.reset(); // a pause is no late reading
 }
 
 void Recorder::stop()
@@ -80,6 +81,9 @@ void Recorder::clear()
     m_columns = {};
     m_savedCount = 0;
     m_begun = false;
+    m_writes.clear();
+    m_gaps.clear();
+    m_lastReadingUs.reset();
 }
 
 void Recorder::checkJournal()
@@ -113,12 +117,13 @@ bool Recorder::add(std::uint8_t status, Clock::time_point now, std::int32_t msOf
 {
     if (!m_recording)
         return false;
-    if (m_onlyChanges && m_last && m_last->status == status && m_last->data == lines.data &&
-        m_last->control == lines.control.value_or(0))
-        return false;
     if (!m_begun) // emptied while recording: a new recording begins here
         begin(now);
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_begin);
+    noteReading(elapsed.count() * 1000);
+    if (m_onlyChanges && m_last && m_last->status == status && m_last->data == lines.data &&
+        m_last->control == lines.control.value_or(0))
+        return false;
     const auto carries = std::uint8_t((lines.control ? kCarriesControl : 0) | (lines.ackPulses ? kCarriesAck : 0));
     const Sample sample{elapsed.count() * 1000, msOfDay,  status, lines.data, lines.control.value_or(0), carries,
                         lines.ackPulses.value_or(0)};
@@ -133,6 +138,27 @@ bool Recorder::add(std::uint8_t status, Clock::time_point now, std::int32_t msOf
             trimTail();
     }
     return true;
+}
+
+void Recorder::noteReading(std::int64_t elapsedUs)
+{
+    const std::int64_t interval = m_interval.count();
+    if (interval > 0 && m_lastReadingUs && elapsedUs - *m_lastReadingUs > 2 * interval) {
+        const Gap gap{*m_lastReadingUs, elapsedUs};
+        m_gaps.add(gap);
+        if (m_journal && m_journalWorks)
+            m_journal->appendGap(gap);
+    }
+    m_lastReadingUs = elapsedUs;
+}
+
+void Recorder::addWrite(std::int64_t elapsedUs, std::uint8_t value)
+{
+    if (!m_recording)
+        return; // a pause keeps no writes
+    m_writes.add(elapsedUs, value);
+    if (m_journal && m_journalWorks)
+        m_journal->appendWrite(elapsedUs, value);
 }
 
 std::optional<std::int64_t> Recorder::elapsedUs(Clock::time_point now) const
@@ -176,6 +202,8 @@ void Recorder::recover(const QString &path)
     m_tailFirst = adopted.rows;
     m_last = adopted.last;
     m_columns = adopted.columns;
+    m_writes = std::move(adopted.writes);
+    m_gaps = std::move(adopted.gaps);
     m_savedCount = 0;
     m_recording = false;
     m_begun = true;
