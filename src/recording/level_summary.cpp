@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace recording {
 
@@ -182,6 +183,26 @@ LevelSummary::Rows LevelSummary::rowsBetween(double fromMs, double toMs, bool la
     if (!lastHolds && upTo == m_rows && double(m_source.at(m_rows - 1).elapsedMs) < fromMs)
         return {};
     return {upTo == 0 ? 0 : upTo - 1, before - 1};
+}
+
+std::vector<LevelSummary::Column> LevelSummary::columns(double from, double perColumn, std::size_t count,
+                                                        std::optional<double> lastHoldsUntil) const
+{
+    std::vector<Column> result(count);
+    for (std::size_t c = 0; c < count; ++c) {
+        const double begin = from + double(c) * perColumn;
+        double end = begin + perColumn;
+        if (lastHoldsUntil) {
+            if (begin > *lastHoldsUntil)
+                break;
+            end = std::min(end, std::nextafter(*lastHoldsUntil, INFINITY));
+        }
+        Column &column = result[c];
+        column.rows = rowsBetween(begin, end, lastHoldsUntil.has_value());
+        if (!column.rows.empty())
+            column.levels = levels(column.rows.first, column.rows.last);
+    }
+    return result;
 }
 
 } // namespace recording

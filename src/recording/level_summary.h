@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace recording {
@@ -78,6 +79,19 @@ public:
         [[nodiscard]] bool empty() const { return first > last; }
     };
     [[nodiscard]] Rows rowsBetween(double fromMs, double toMs, bool lastHolds = false) const;
+
+    // One pixel column of a view: the rows that determine it and their levels.
+    struct Column {
+        Rows rows;
+        LineLevels levels;
+    };
+    // The levels between t0 and t1 at a resolution: `count` columns, the i-th
+    // from `from + i * perColumn` to the next, in the source's unit of time.
+    // After the last reading nothing is known, unless `lastHoldsUntil` is
+    // given: then the last reading holds up to that time (a write to a
+    // register holds until the next one, within the recording it belongs to).
+    [[nodiscard]] std::vector<Column> columns(double from, double perColumn, std::size_t count,
+                                              std::optional<double> lastHoldsUntil = std::nullopt) const;
 
 private:
     void addRow(std::size_t row, LineLevels levels);
