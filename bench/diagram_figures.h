@@ -9,7 +9,7 @@
 
 #include "child_runs.h"
 #include "forms/shell.h"
-#include "forms/timing_diagram.h"
+#include "forms/diagram/timing_diagram.h"
 #include "process_figures.h"
 #include "toolkit/process/application.h"
 #include "toolkit/paint/picture_style.h"

@@ -76,8 +76,9 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
     ui.Diagramm->setSource(m_recorder);
     ui.Diagramm->setWriteLog(m_writes);
     ui.Label_Tasten->setToolTip(
-        QStringLiteral("Mausrad oder + und −: vergrößern und verkleinern um die Maus; Ziehen oder ← und →: "
-                       "verschieben; Pos1 und Ende: Anfang und Ende der Aufzeichnung"));
+        QStringLiteral("Strg+Rad oder + und −: Zoom um die Maus (Rad allein, wo alle Spuren passen); Rad oder "
+                       "↑ und ↓: Spuren rollen; Ziehen oder ← und →: Verschieben; Pos1 und Ende: Anfang und Ende "
+                       "der Aufzeichnung"));
     connect(ui.Btn_Alles, &QPushButton::clicked, ui.Diagramm, &TimingDiagram::fitAll);
 
     m_timer.setObjectName(QStringLiteral("Timer_Abtastung"));

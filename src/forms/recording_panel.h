@@ -16,7 +16,7 @@
 // display lost, the window killed).
 #pragma once
 
-#include "forms/timing_diagram.h"
+#include "forms/diagram/timing_diagram.h"
 #include "recording/ack_counter.h"
 #include "recording/files/csv_writer.h"
 #include "recording/recorder.h"
