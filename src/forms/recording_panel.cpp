@@ -76,9 +76,11 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
     ui.Diagramm->setSource(m_recorder);
     ui.Diagramm->setWriteLog(m_writes);
     ui.Label_Tasten->setToolTip(
-        QStringLiteral("Strg+Rad oder + und −: Zoom um die Maus (Rad allein, wo alle Spuren passen); Rad oder "
-                       "↑ und ↓: Spuren rollen; Ziehen oder ← und →: Verschieben; Pos1 und Ende: Anfang und Ende "
-                       "der Aufzeichnung"));
+        QStringLiteral("Strg+Rad oder + und −: Zoom um die Maus (Rad allein, wo alle Spuren passen); Rad: "
+                       "Spuren rollen; Ziehen oder ← und →: Verschieben; Ziehen mit rechter Maustaste: Zoom auf "
+                       "den Bereich; Pos1 und Ende: Anfang und Ende der Aufzeichnung; Klick oder 1: Marke 1, "
+                       "Umschalt+Klick oder 2: Marke 2; Strg+← und Strg+→: vorige und nächste Flanke der Spur "
+                       "(↑ und ↓ wählen sie); Entf: Marken weg"));
     connect(ui.Btn_Alles, &QPushButton::clicked, ui.Diagramm, &TimingDiagram::fitAll);
 
     m_timer.setObjectName(QStringLiteral("Timer_Abtastung"));

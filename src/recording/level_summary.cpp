@@ -205,4 +205,44 @@ std::vector<LevelSummary::Column> LevelSummary::columns(double from, double perC
     return result;
 }
 
+bool LevelSummary::changes(std::size_t first, std::size_t last, int line) const
+{
+    const LineLevels seen = levels(first, last);
+    return seen.wasHigh(line) && seen.wasLow(line);
+}
+
+std::optional<std::size_t> LevelSummary::nextChange(std::size_t row, int line) const
+{
+    if (row + 1 >= m_rows || !changes(row, m_rows - 1, line))
+        return std::nullopt;
+    // The smallest last with a change in row … last.
+    std::size_t low = row + 1;
+    std::size_t high = m_rows - 1;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (changes(row, middle, line))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+std::optional<std::size_t> LevelSummary::previousChange(std::size_t row, int line) const
+{
+    if (row == 0 || row >= m_rows || !changes(0, row, line))
+        return std::nullopt;
+    // The largest first with a change in first - 1 … row.
+    std::size_t low = 1;
+    std::size_t high = row;
+    while (low < high) {
+        const std::size_t middle = high - (high - low) / 2;
+        if (changes(middle - 1, row, line))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
 } // namespace recording

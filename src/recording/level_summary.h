@@ -93,7 +93,15 @@ public:
     [[nodiscard]] std::vector<Column> columns(double from, double perColumn, std::size_t count,
                                               std::optional<double> lastHoldsUntil = std::nullopt) const;
 
+    // Edges of one line (a bit of LineLevels): the first row after `row`
+    // whose level differs from row's, and the last row at or before `row`
+    // whose level differs from the row before it; none where the line keeps
+    // its level. A binary search over levels(), never a walk over the rows.
+    [[nodiscard]] std::optional<std::size_t> nextChange(std::size_t row, int line) const;
+    [[nodiscard]] std::optional<std::size_t> previousChange(std::size_t row, int line) const;
+
 private:
+    [[nodiscard]] bool changes(std::size_t first, std::size_t last, int line) const;
     void addRow(std::size_t row, LineLevels levels);
     // The first row for which `after(elapsedMs)` holds, or rows().
     template <typename After>

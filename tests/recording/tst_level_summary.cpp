@@ -86,6 +86,7 @@ private slots:
     void levels();
     void columns_data();
     void columns();
+    void changesAgreeWithAWalk();
     void everyStretchAgreesWithTheRows();
     void timesFindTheirRows();
     void linesWithoutValueShowNeitherLevel();
@@ -196,6 +197,38 @@ void TestLevelSummary::columns()
     }
     // The fixture is not all empty columns.
     QVERIFY(known > 0);
+}
+
+void TestLevelSummary::changesAgreeWithAWalk()
+{
+    // ERROR with edges far apart and close together, and a line (SELECT)
+    // that never changes.
+    QRandomGenerator random(11);
+    Samples samples;
+    bool high = false;
+    for (int row = 0; row < 30'000; ++row) {
+        if (random.bounded(row < 15'000 ? 3000 : 4) == 0)
+            high = !high;
+        samples.push_back(at(std::int64_t(row) * 5, high));
+    }
+    const recording::SampleSpan source(samples);
+    LevelSummary summary(source);
+    summary.sync();
+    const auto level = [&](std::size_t row) { return recording::levelsOf(samples[row]).wasHigh(kError); };
+    for (int i = 0; i < 400; ++i) {
+        const std::size_t row = random.bounded(std::uint32_t(samples.size()));
+        std::optional<std::size_t> next;
+        for (std::size_t r = row + 1; r < samples.size() && !next; ++r)
+            if (level(r) != level(row))
+                next = r;
+        std::optional<std::size_t> previous;
+        for (std::size_t r = row; r > 0 && !previous; --r)
+            if (level(r) != level(r - 1))
+                previous = r;
+        QCOMPARE(summary.nextChange(row, recording::lane::kStatus + kError), next);
+        QCOMPARE(summary.previousChange(row, recording::lane::kStatus + kError), previous);
+        QCOMPARE(summary.nextChange(row, recording::lane::kStatus + 1), std::nullopt);
+    }
 }
 
 void TestLevelSummary::everyStretchAgreesWithTheRows()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace forms::diagram {
 
@@ -79,6 +80,33 @@ QString timeText(double us, TimeUnit unit, int decimals)
     if (text == QStringLiteral("-0"))
         text = QStringLiteral("0");
     return text.replace(u'.', u',') + u' ' + unitName(unit);
+}
+
+QString measurementText(double deltaUs, double resolutionUs)
+{
+    const double delta = std::abs(deltaUs);
+    const TimeUnit unit = delta < 1e3 ? TimeUnit::Us : delta < 1e6 ? TimeUnit::Ms : TimeUnit::S;
+    QString text = QStringLiteral("Δt = ") + timeText(delta, unit, decimalsFor(std::max(resolutionUs, 1e-3), unit));
+    if (delta > 0)
+        text += QStringLiteral("  (") + frequencyText(1e6 / delta) + u')';
+    return text;
+}
+
+QString frequencyText(double hz)
+{
+    const auto [scale, name] = hz < 1e3   ? std::pair(1.0, QStringLiteral("Hz"))
+                               : hz < 1e6 ? std::pair(1e3, QStringLiteral("kHz"))
+                                          : std::pair(1e6, QStringLiteral("MHz"));
+    const double value = hz / scale;
+    const int decimals = std::clamp(2 - int(std::floor(std::log10(std::max(value, 1e-9)))), 0, 6);
+    QString text = QString::number(value, 'f', decimals);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text.replace(u'.', u',') + u' ' + name;
 }
 
 TimeAxis timeAxis(double fromUs, double usPerPixel, int width, const TextWidth &textWidth)

@@ -28,6 +28,14 @@ enum class TimeUnit { Us, Ms, S };
 // The digits after the comma that show a step of `stepUs` in `unit`.
 [[nodiscard]] int decimalsFor(double stepUs, TimeUnit unit);
 
+// The stretch between two markers and its frequency, as the diagram shows
+// it: "Δt = 1,25 ms  (800 Hz)"; the time to `resolutionUs` (a pixel), the
+// frequency to three digits; without a frequency where Δt is 0.
+[[nodiscard]] QString measurementText(double deltaUs, double resolutionUs);
+
+// A frequency to three digits in Hz, kHz or MHz: "800 Hz", "6,67 Hz", "1,5 kHz".
+[[nodiscard]] QString frequencyText(double hz);
+
 struct AxisTick {
     double us = 0;  // the tick's time
     int x = 0;      // its pixel, 0 at the plot's left edge

@@ -2,30 +2,20 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "forms/diagram/timing_diagram.h"
 
-#include "forms/diagram/time_axis.h"
-
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
 namespace forms {
 
 using diagram::Lane;
-using diagram::LaneKind;
 using diagram::TimeView;
 
 namespace {
 
-// One notch of the wheel or one + / - zooms by this factor.
-constexpr double kZoomStep = 1.25;
-// An arrow key moves the view by this share of its width.
-constexpr double kScrollShare = 0.125;
 // The time bar's steps over the whole recording.
 constexpr int kTimeBarSteps = 10'000;
 constexpr double kFallbackRefreshHz = 60;
@@ -303,93 +293,6 @@ void TimingDiagram::redrawGrown(double lastBefore)
         update(QRect(*m_cursorX - shift - kCursorReach, 0, 2 * kCursorReach, bottom));
         update(QRect(*m_cursorX - kCursorReach, 0, 2 * kCursorReach, bottom));
     }
-}
-
-// --- input ---
-
-void TimingDiagram::wheelEvent(QWheelEvent *event)
-{
-    // The keys work after a zoom by the wheel without another click.
-    setFocus(Qt::MouseFocusReason);
-    const QPoint steps = event->angleDelta();
-    const bool zooms = (event->modifiers() & Qt::ControlModifier) || !m_lanesBar->isVisible();
-    if (steps.y() != 0 && zooms) {
-        m_view.zoom(std::pow(kZoomStep, -steps.y() / 120.0), event->position().x() - namesWidth());
-        viewChanged();
-    } else if (steps.y() != 0) {
-        m_lanesBar->setValue(m_lanesBar->value() - steps.y() / 120 * laneHeight());
-    } else if (steps.x() != 0) {
-        m_view.scrollBy(-steps.x() / 120.0 * kScrollShare * plotWidth());
-        viewChanged();
-    }
-    event->accept();
-}
-
-void TimingDiagram::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal: m_view.zoom(1 / kZoomStep, zoomAnchorX() - namesWidth()); break;
-    case Qt::Key_Minus: m_view.zoom(kZoomStep, zoomAnchorX() - namesWidth()); break;
-    case Qt::Key_Left: m_view.scrollBy(-kScrollShare * plotWidth()); break;
-    case Qt::Key_Right: m_view.scrollBy(kScrollShare * plotWidth()); break;
-    case Qt::Key_Home: m_view.set(0, m_view.usPerPixel()); break;
-    case Qt::Key_End: m_view.set(m_view.endUs(), m_view.usPerPixel()); break;
-    case Qt::Key_Up: m_lanesBar->setValue(m_lanesBar->value() - laneHeight()); break;
-    case Qt::Key_Down: m_lanesBar->setValue(m_lanesBar->value() + laneHeight()); break;
-    default: QWidget::keyPressEvent(event); return;
-    }
-    viewChanged();
-    event->accept();
-}
-
-void TimingDiagram::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    m_dragFrom = event->position().toPoint();
-    m_dragFromUs = m_view.fromUs();
-    setCursor(Qt::ClosedHandCursor);
-}
-
-void TimingDiagram::mouseMoveEvent(QMouseEvent *event)
-{
-    const int x = event->position().toPoint().x();
-    if (m_dragFrom) {
-        m_view.set(m_dragFromUs - (x - m_dragFrom->x()) * m_view.usPerPixel(), m_view.usPerPixel());
-        viewChanged();
-        return;
-    }
-    updateCursor(x >= namesWidth() && x < namesWidth() + plotWidth() ? std::optional(x) : std::nullopt);
-}
-
-void TimingDiagram::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && m_dragFrom) {
-        m_dragFrom.reset();
-        setCursor(Qt::CrossCursor);
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void TimingDiagram::leaveEvent(QEvent *event)
-{
-    updateCursor(std::nullopt);
-    QWidget::leaveEvent(event);
-}
-
-void TimingDiagram::focusInEvent(QFocusEvent *event)
-{
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void TimingDiagram::focusOutEvent(QFocusEvent *event)
-{
-    QWidget::focusOutEvent(event);
-    update();
 }
 
 } // namespace forms

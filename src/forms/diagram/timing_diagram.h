@@ -7,8 +7,13 @@
 // recording. Ctrl and the wheel, + and - zoom around the mouse; the wheel
 // scrolls the lanes (and zooms where they all fit); dragging and the arrow
 // keys move in time, Pos1 and Ende go to the beginning and the end, "Alles"
-// fits the whole recording; a cursor line at the mouse shows the time and
-// every lane's level there. Stretches without a reading are hatched.
+// fits the whole recording; dragging with the right button zooms to the
+// region dragged. A cursor line at the mouse shows the time and every lane's
+// level there. A click sets marker 1, Shift and a click marker 2 (or the keys
+// 1 and 2 at the mouse); Ctrl+→ and Ctrl+← move the marker last set to the
+// next and the previous edge of the lane under the mouse or of the lane with
+// the focus (↑ and ↓); the stretch between the markers is shown with its
+// frequency; Entf removes them. Stretches without a reading are hatched.
 //
 // Each pixel column asks the level summary for its rows, so the drawing costs
 // the same for ten rows and for millions. A running recording is taken in at
@@ -25,6 +30,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -60,6 +66,10 @@ public:
     // or "" where the lane has none); empty without a cursor.
     [[nodiscard]] QString cursorTime() const;
     [[nodiscard]] QStringList cursorLevels() const;
+    // The two markers' times in µs (nullopt: not set), and the stretch
+    // between them ("Δt = 1,25 ms  (800 Hz)"; empty without both).
+    [[nodiscard]] std::optional<double> markerUs(int marker) const { return m_markers.at(std::size_t(marker)); }
+    [[nodiscard]] QString measurement() const;
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
 
@@ -108,6 +118,16 @@ private:
     [[nodiscard]] double xAt(double us) const { return namesWidth() + m_view.xAt(us); }
     [[nodiscard]] double zoomAnchorX() const;
     void updateCursor(std::optional<int> x);
+    void setMarker(int marker, double us);
+    // Moves the marker last set to the next or the previous edge of the lane
+    // under the mouse, or else of the lane with the focus.
+    void jumpToEdge(bool forward);
+    [[nodiscard]] std::optional<double> edgeFrom(const diagram::Lane &lane, double us, bool forward) const;
+    [[nodiscard]] std::optional<int> laneAt(int y) const;
+    void moveFocusLane(int by);
+    // The places in the axis row that the cursor's and the markers' texts take.
+    [[nodiscard]] std::vector<QRect> axisTexts() const;
+    [[nodiscard]] QRect measurementBox() const;
     [[nodiscard]] QRect cursorBox(const QString &text, int top) const;
     // The row of `summary` whose reading holds at `time` (in its unit), if any.
     [[nodiscard]] static std::optional<std::size_t> rowAt(const recording::LevelSummary &summary, double time,
@@ -125,6 +145,7 @@ private:
     void paintLanes(QPainter &painter, int fromColumn, int toColumn) const;
     void paintGaps(QPainter &painter, const QRect &area) const;
     void paintCursor(QPainter &painter) const;
+    void paintMarkers(QPainter &painter) const;
 
     const recording::SampleSource *m_source = nullptr;
     std::optional<recording::LevelSummary> m_summary;
@@ -143,6 +164,13 @@ private:
     std::optional<int> m_cursorX;
     std::optional<QPoint> m_dragFrom;
     double m_dragFromUs = 0;
+    bool m_dragMoved = false;
+    // A region dragged with the right button, to zoom to.
+    std::optional<int> m_zoomFrom;
+    int m_zoomTo = 0;
+    std::array<std::optional<double>, 2> m_markers;
+    int m_activeMarker = 0;
+    int m_focusLane = 0;
     bool m_placingBar = false;
 };
 

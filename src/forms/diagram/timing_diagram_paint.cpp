@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <array>
 
 namespace forms {
 
@@ -23,6 +24,9 @@ namespace {
 const QColor kGrid(225, 225, 225);
 const QColor kCursor(200, 0, 0);
 const QColor kGapHatch(110, 110, 110);
+// Marker 1 and marker 2.
+const std::array<QColor, 2> kMarkers{QColor(0, 130, 0), QColor(150, 0, 170)};
+const QColor kZoomBand(0, 120, 215, 60);
 
 const QString kNoRecording = QStringLiteral("Noch keine Aufzeichnung");
 
@@ -178,6 +182,7 @@ void TimingDiagram::paintEvent(QPaintEvent *event)
     }
     paintGaps(painter, area);
     painter.setClipRect(plot & area);
+    paintMarkers(painter);
     paintCursor(painter);
     if (hasFocus()) {
         // The focus: a frame around the lanes and the axis.
@@ -191,10 +196,15 @@ void TimingDiagram::paintNames(QPainter &painter) const
     const QRect lanes = lanesArea();
     painter.fillRect(QRect(0, 0, namesWidth(), height()), palette().window());
     painter.setClipRect(QRect(0, lanes.top(), namesWidth(), lanes.height()));
-    painter.setPen(palette().windowText().color());
-    for (int lane = 0; lane < int(m_lanes.size()); ++lane)
-        painter.drawText(QRect(4, laneTop(lane), namesWidth() - 6, laneHeight()), Qt::AlignVCenter,
-                         m_lanes[std::size_t(lane)].name);
+    for (int lane = 0; lane < int(m_lanes.size()); ++lane) {
+        const QRect box(0, laneTop(lane), namesWidth(), laneHeight());
+        // The lane with the focus, whose edges Ctrl+← and Ctrl+→ find.
+        const bool focused = hasFocus() && lane == m_focusLane;
+        if (focused)
+            painter.fillRect(box, palette().highlight());
+        painter.setPen(focused ? palette().highlightedText().color() : palette().windowText().color());
+        painter.drawText(box.adjusted(4, 0, -2, 0), Qt::AlignVCenter, m_lanes[std::size_t(lane)].name);
+    }
     painter.setClipping(false);
 }
 
@@ -205,8 +215,8 @@ void TimingDiagram::paintAxis(QPainter &painter, const QRect &area) const
         m_view.fromUs(), m_view.usPerPixel(), plotWidth(),
         [&metrics](const QString &text) { return metrics.horizontalAdvance(text); });
     const int bottom = lanesArea().bottom();
-    // No tick label under the cursor's time.
-    const std::optional<QRect> cursor = m_cursorX ? std::optional(cursorBox(cursorTime(), 2)) : std::nullopt;
+    // No tick label under the cursor's time or the markers' stretch.
+    const std::vector<QRect> taken = axisTexts();
     for (const diagram::AxisTick &tick : axis.ticks) {
         const int x = namesWidth() + tick.x;
         if (x < area.left() - kTextReach || x > area.right())
@@ -216,7 +226,8 @@ void TimingDiagram::paintAxis(QPainter &painter, const QRect &area) const
         painter.setPen(palette().windowText().color());
         painter.drawLine(x, axisHeight() - 6, x, axisHeight() - 1);
         const QRect label(namesWidth() + tick.labelLeft, 2, tick.labelWidth, metrics.height());
-        if (!tick.label.isEmpty() && !(cursor && cursor->intersects(label)))
+        if (!tick.label.isEmpty() &&
+            std::none_of(taken.begin(), taken.end(), [&](const QRect &box) { return box.intersects(label); }))
             painter.drawText(QPoint(label.left(), metrics.ascent() + 2), tick.label);
     }
 }
@@ -264,6 +275,50 @@ void TimingDiagram::paintGaps(QPainter &painter, const QRect &area) const
         const int x0 = int(std::floor(xAt(double(gap.fromUs))));
         const int x1 = std::max(x0 + 1, int(std::ceil(xAt(double(gap.toUs)))));
         painter.fillRect(QRect(x0, lanes.top(), x1 - x0, lanes.height()), hatch);
+    }
+}
+
+std::vector<QRect> TimingDiagram::axisTexts() const
+{
+    std::vector<QRect> boxes;
+    if (m_cursorX)
+        boxes.push_back(cursorBox(cursorTime(), 2));
+    if (const QRect box = measurementBox(); !box.isEmpty())
+        boxes.push_back(box);
+    return boxes;
+}
+
+// The measurement in the axis row, between the markers, kept within the plot.
+QRect TimingDiagram::measurementBox() const
+{
+    const QString text = measurement();
+    if (text.isEmpty())
+        return {};
+    const int w = fontMetrics().horizontalAdvance(text) + 8;
+    const double middle = (xAt(*m_markers[0]) + xAt(*m_markers[1])) / 2;
+    const int left = std::clamp(int(middle) - w / 2, namesWidth(), std::max(namesWidth(), namesWidth() + plotWidth() - w));
+    return {left, 1, w, fontMetrics().height() + 2};
+}
+
+void TimingDiagram::paintMarkers(QPainter &painter) const
+{
+    const QRect lanes = lanesArea();
+    for (std::size_t marker = 0; marker < m_markers.size(); ++marker) {
+        if (!m_markers[marker])
+            continue;
+        const int x = int(std::lround(xAt(*m_markers[marker])));
+        painter.setPen(QPen(kMarkers[marker], 1, Qt::DashLine));
+        painter.drawLine(x, axisHeight() - 6, x, lanes.bottom());
+    }
+    if (const QRect box = measurementBox(); !box.isEmpty()) {
+        painter.fillRect(box, palette().base());
+        painter.setPen(palette().windowText().color());
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+        painter.drawText(box, Qt::AlignCenter, measurement());
+    }
+    if (m_zoomFrom) {
+        const int from = std::min(*m_zoomFrom, m_zoomTo);
+        painter.fillRect(QRect(from, lanes.top(), std::abs(m_zoomTo - *m_zoomFrom) + 1, lanes.height()), kZoomBand);
     }
 }
 

@@ -39,6 +39,8 @@ private slots:
     void noLabelClippedOrOverlapping();
     void timeText_data();
     void timeText();
+    void measurement_data();
+    void measurement();
 };
 
 void TestTimeAxis::labels_data()
@@ -152,6 +154,29 @@ void TestTimeAxis::timeText()
     QFETCH(int, decimals);
     QFETCH(QString, expected);
     QCOMPARE(forms::diagram::timeText(us, TimeUnit(unit), decimals), expected);
+}
+
+void TestTimeAxis::measurement_data()
+{
+    QTest::addColumn<double>("deltaUs");
+    QTest::addColumn<double>("resolutionUs");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("1,25 ms at a µs a pixel") << 1250.0 << 1.0 << "Δt = 1,25 ms  (800 Hz)";
+    QTest::newRow("150 ms, rounded to the pixel") << 150'004.0 << 500.0 << "Δt = 150 ms  (6,67 Hz)";
+    QTest::newRow("µs, kHz") << 400.0 << 0.5 << "Δt = 400 µs  (2,5 kHz)";
+    QTest::newRow("a fraction of a µs, MHz") << 0.25 << 0.01 << "Δt = 0,25 µs  (4 MHz)";
+    QTest::newRow("seconds, below a Hz") << 2.5e6 << 1e4 << "Δt = 2,5 s  (0,4 Hz)";
+    QTest::newRow("backwards is the same stretch") << -1250.0 << 1.0 << "Δt = 1,25 ms  (800 Hz)";
+    QTest::newRow("no stretch, no frequency") << 0.0 << 1.0 << "Δt = 0 µs";
+}
+
+void TestTimeAxis::measurement()
+{
+    QFETCH(double, deltaUs);
+    QFETCH(double, resolutionUs);
+    QFETCH(QString, expected);
+    QCOMPARE(forms::diagram::measurementText(deltaUs, resolutionUs), expected);
 }
 
 VELKAN_TEST_MAIN(TestTimeAxis)

@@ -11,7 +11,10 @@
 #include "recording/write_log.h"
 #include "test_main.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QPaintEvent>
 #include <QTest>
 
@@ -72,6 +75,27 @@ struct Shown {
     forms::TimingDiagram diagram;
 };
 
+// 1000 ms at 5 ms with ERROR (the first lane) high from 100 to 250 ms and
+// from 600 ms on: its edges at 100, 250 and 600 ms.
+Samples knownEdges()
+{
+    Samples samples;
+    for (std::int64_t t = 0; t < 1000; t += 5) {
+        const bool high = (t >= 100 && t < 250) || t >= 600;
+        samples.push_back({t, 0, port::statusFor({high, false, false, false, false})});
+    }
+    return samples;
+}
+
+// The pixel row in the middle of the first lane, and the pixel column at `ms`.
+int firstLaneY(const forms::TimingDiagram &diagram) { return diagram.fontMetrics().height() + 8 + 8; }
+int xAtMs(Shown &w, double ms)
+{
+    const double t0 = w.timeAt(kWidth / 2);
+    const double t1 = w.timeAt(kWidth / 2 + 100);
+    return int(std::lround(kWidth / 2 + (ms * 1000 - t0) / ((t1 - t0) / 100)));
+}
+
 // Counts the diagram's paints and how many pixels each drew.
 struct PaintCounter : QObject {
     explicit PaintCounter(QWidget &widget) { widget.installEventFilter(this); }
@@ -88,7 +112,7 @@ struct PaintCounter : QObject {
     std::vector<int> areas; // pixels
 };
 
-enum class Action { WheelUp, WheelDown, Plus, Minus, DragRight, ArrowLeft, ArrowRight, Home, End, Fit };
+enum class Action { WheelUp, WheelDown, CtrlWheelUp, Plus, Minus, DragRight, ArrowLeft, ArrowRight, Home, End, Fit };
 
 } // namespace
 
@@ -103,6 +127,12 @@ private slots:
     void lanes();
     void view_data();
     void view();
+    void markersJumpFromEdgeToEdge_data();
+    void markersJumpFromEdgeToEdge();
+    void markersMeasureTheStretch();
+    void rightDragZoomsToTheRegion();
+    void keysWorkAfterAWheelZoom();
+    void wheelScrollsLanesThatDoNotFit();
     void cursorReadsTheSamples();
     void writtenLanesShowTheLastWrite();
     void runningRecordingDrawsPerFrame();
@@ -152,6 +182,7 @@ void TestTimingDiagram::view_data()
     const double unchecked = std::nan("");
     QTest::newRow("wheel up zooms in around the mouse") << Action::WheelUp << 1 / 1.25 << unchecked << true;
     QTest::newRow("wheel down zooms out around the mouse") << Action::WheelDown << 1.25 << unchecked << true;
+    QTest::newRow("Ctrl and the wheel zoom in around the mouse") << Action::CtrlWheelUp << 1 / 1.25 << unchecked << true;
     QTest::newRow("+ zooms in around the mouse") << Action::Plus << 1 / 1.25 << unchecked << true;
     QTest::newRow("- zooms out around the mouse") << Action::Minus << 1.25 << unchecked << true;
     QTest::newRow("dragging 100 pixels right shows earlier times") << Action::DragRight << 1.0 << -100.0 << false;
@@ -188,9 +219,11 @@ void TestTimingDiagram::view()
 
     switch (action) {
     case Action::WheelUp:
-    case Action::WheelDown: {
-        const int delta = action == Action::WheelUp ? 120 : -120;
-        QWheelEvent wheel(middle, w.diagram.mapToGlobal(middle), {}, {0, delta}, Qt::NoButton, Qt::NoModifier,
+    case Action::WheelDown:
+    case Action::CtrlWheelUp: {
+        const int delta = action == Action::WheelDown ? -120 : 120;
+        const Qt::KeyboardModifiers keys = action == Action::CtrlWheelUp ? Qt::ControlModifier : Qt::NoModifier;
+        QWheelEvent wheel(middle, w.diagram.mapToGlobal(middle), {}, {0, delta}, Qt::NoButton, keys,
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(&w.diagram, &wheel);
         break;
@@ -232,6 +265,130 @@ void TestTimingDiagram::view()
         break;
     default: break;
     }
+}
+
+void TestTimingDiagram::markersJumpFromEdgeToEdge_data()
+{
+    QTest::addColumn<double>("clickMs");
+    QTest::addColumn<QList<int>>("keys"); // Qt::Key_Right or Qt::Key_Left, each with Ctrl
+    QTest::addColumn<QList<double>>("markerMs"); // marker 1 after each key
+
+    const int next = Qt::Key_Right;
+    const int previous = Qt::Key_Left;
+    QTest::newRow("next edges from the beginning") << 20.0 << QList{next, next, next} << QList{100.0, 250.0, 600.0};
+    QTest::newRow("previous edges from a low stretch") << 400.0 << QList{previous, previous} << QList{250.0, 100.0};
+    QTest::newRow("back and forth") << 120.0 << QList{next, previous, previous} << QList{250.0, 100.0, 100.0};
+    QTest::newRow("no edge after the last one") << 600.0 << QList{next, next} << QList{-1.0, -1.0};
+}
+
+void TestTimingDiagram::markersJumpFromEdgeToEdge()
+{
+    QFETCH(double, clickMs);
+    QFETCH(QList<int>, keys);
+    QFETCH(QList<double>, markerMs);
+
+    Shown w(knownEdges());
+    const int x = xAtMs(w, clickMs);
+    QTest::mouseClick(&w.diagram, Qt::LeftButton, {}, QPoint(x, firstLaneY(w.diagram)));
+    QVERIFY(w.diagram.markerUs(0));
+    const double clicked = *w.diagram.markerUs(0);
+    QVERIFY2(std::abs(clicked / 1000 - clickMs) < 5, qPrintable(QString::number(clicked)));
+    for (int i = 0; i < keys.size(); ++i) {
+        QTest::keyClick(&w.diagram, Qt::Key(keys[i]), Qt::ControlModifier);
+        // -1: the marker stays where it was.
+        const double expected = markerMs[i] < 0 ? clicked : markerMs[i] * 1000;
+        QCOMPARE(*w.diagram.markerUs(0), expected);
+    }
+    QVERIFY(!w.diagram.markerUs(1));
+    QVERIFY(w.diagram.measurement().isEmpty());
+}
+
+void TestTimingDiagram::markersMeasureTheStretch()
+{
+    Shown w(knownEdges());
+    const int y = firstLaneY(w.diagram);
+    QTest::mouseClick(&w.diagram, Qt::LeftButton, {}, QPoint(xAtMs(w, 50), y));
+    QTest::keyClick(&w.diagram, Qt::Key_Right, Qt::ControlModifier);
+    // Shift and a click: the second marker, which the edge keys then move.
+    QTest::mouseClick(&w.diagram, Qt::LeftButton, Qt::ShiftModifier, QPoint(xAtMs(w, 300), y));
+    QTest::keyClick(&w.diagram, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(*w.diagram.markerUs(0), 100'000.0);
+    QCOMPARE(*w.diagram.markerUs(1), 250'000.0);
+    QCOMPARE(w.diagram.measurement(), QStringLiteral("Δt = 150 ms  (6,67 Hz)"));
+    QTest::keyClick(&w.diagram, Qt::Key_2, Qt::ControlModifier);
+    QTest::keyClick(&w.diagram, Qt::Key_Delete);
+    QVERIFY(!w.diagram.markerUs(0) && !w.diagram.markerUs(1));
+    QVERIFY(w.diagram.measurement().isEmpty());
+}
+
+void TestTimingDiagram::rightDragZoomsToTheRegion()
+{
+    Shown w(counting(60'000));
+    const int from = kWidth - 400;
+    const int to = kWidth - 150;
+    const double fromUs = w.timeAt(from);
+    const double toUs = w.timeAt(to);
+    const double perPixel = (toUs - fromUs) / (to - from);
+    QTest::mousePress(&w.diagram, Qt::RightButton, {}, QPoint(to, 30));
+    QTest::mouseMove(&w.diagram, QPoint((from + to) / 2, 30));
+    QTest::mouseMove(&w.diagram, QPoint(from, 30));
+    QTest::mouseRelease(&w.diagram, Qt::RightButton, {}, QPoint(from, 30));
+    QVERIFY2(std::abs(w.diagram.fromUs() - fromUs) <= perPixel, qPrintable(QString::number(w.diagram.fromUs())));
+    QVERIFY2(std::abs(w.diagram.toUs() - toUs) <= perPixel, qPrintable(QString::number(w.diagram.toUs())));
+    // A left drag still pans: the span stays.
+    const double span = w.diagram.toUs() - w.diagram.fromUs();
+    QTest::mousePress(&w.diagram, Qt::LeftButton, {}, QPoint(from, 30));
+    QTest::mouseMove(&w.diagram, QPoint(from + 40, 30));
+    QTest::mouseRelease(&w.diagram, Qt::LeftButton, {}, QPoint(from + 40, 30));
+    QVERIFY(std::abs(w.diagram.toUs() - w.diagram.fromUs() - span) < 1e-6 * span);
+    QVERIFY(w.diagram.fromUs() < fromUs);
+}
+
+void TestTimingDiagram::keysWorkAfterAWheelZoom()
+{
+    // The diagram beside a control that has the focus, as in the window.
+    QWidget window;
+    auto *other = new QLineEdit(&window);
+    Samples samples = counting(60'000);
+    const recording::SampleSpan source(samples);
+    auto *diagram = new forms::TimingDiagram(&window);
+    diagram->setSource(source);
+    diagram->setGeometry(0, 30, kWidth, diagram->sizeHint().height());
+    window.resize(kWidth, 30 + diagram->height());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    const QPoint middle(kWidth / 2, 40);
+    QWheelEvent wheel(middle, diagram->mapToGlobal(middle), {}, {0, 120}, Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(diagram, &wheel);
+    QVERIFY(diagram->hasFocus());
+    const double span = diagram->toUs() - diagram->fromUs();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus);
+    QVERIFY(std::abs((diagram->toUs() - diagram->fromUs()) / span - 1 / 1.25) < 1e-6);
+}
+
+void TestTimingDiagram::wheelScrollsLanesThatDoNotFit()
+{
+    Samples samples = counting(2000);
+    samples[0].carries = recording::kCarriesControl | recording::kCarriesAck;
+    samples[0].data = 0;
+    Shown w(samples);
+    // Room for a few of the 18 lanes only.
+    w.diagram.resize(kWidth, w.diagram.minimumSizeHint().height() + 20);
+    const double from = w.diagram.fromUs();
+    const double to = w.diagram.toUs();
+    auto *bar = w.diagram.findChild<QScrollBar *>(QStringLiteral("Diagramm_Spuren"));
+    QVERIFY(bar && bar->isVisible());
+    const QPoint middle(kWidth / 2, 40);
+    QWheelEvent wheel(middle, w.diagram.mapToGlobal(middle), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&w.diagram, &wheel);
+    QVERIFY(bar->value() > 0);
+    // The time stays as it was.
+    QCOMPARE(w.diagram.fromUs(), from);
+    QCOMPARE(w.diagram.toUs(), to);
 }
 
 void TestTimingDiagram::cursorReadsTheSamples()
