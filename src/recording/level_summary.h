@@ -59,11 +59,11 @@ public:
     [[nodiscard]] const SampleSource &source() const { return m_source; }
 
     // The number of rows whose time is before `ms`, and at or before it.
-    // elapsedMs never decreases: a binary search over the first time of
+    // elapsedUs never decreases: a binary search over the first time of
     // each block of 16 rows, kept here, then one read of at most 16 rows, so
     // that a recording on disk is read once per lookup.
-    [[nodiscard]] std::size_t rowsBefore(double ms) const;
-    [[nodiscard]] std::size_t rowsUpTo(double ms) const;
+    [[nodiscard]] std::size_t rowsBefore(double us) const;
+    [[nodiscard]] std::size_t rowsUpTo(double us) const;
 
     // The levels of rows first … last (both below rows()).
     [[nodiscard]] LineLevels levels(std::size_t first, std::size_t last) const;
@@ -78,7 +78,7 @@ public:
         std::size_t last = 0;
         [[nodiscard]] bool empty() const { return first > last; }
     };
-    [[nodiscard]] Rows rowsBetween(double fromMs, double toMs, bool lastHolds = false) const;
+    [[nodiscard]] Rows rowsBetween(double fromUs, double toUs, bool lastHolds = false) const;
 
     // One pixel column of a view: the rows that determine it and their levels.
     struct Column {
@@ -86,7 +86,7 @@ public:
         LineLevels levels;
     };
     // The levels between t0 and t1 at a resolution: `count` columns, the i-th
-    // from `from + i * perColumn` to the next, in the source's unit of time.
+    // from `from + i * perColumn` µs to the next.
     // After the last reading nothing is known, unless `lastHoldsUntil` is
     // given: then the last reading holds up to that time (a write to a
     // register holds until the next one, within the recording it belongs to).
@@ -103,7 +103,7 @@ public:
 private:
     [[nodiscard]] bool changes(std::size_t first, std::size_t last, int line) const;
     void addRow(std::size_t row, LineLevels levels);
-    // The first row for which `after(elapsedMs)` holds, or rows().
+    // The first row for which `after(elapsedUs)` holds, or rows().
     template <typename After>
     [[nodiscard]] std::size_t firstWhere(After after) const;
 

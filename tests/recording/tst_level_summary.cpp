@@ -64,13 +64,13 @@ LineLevels walkedColumn(const Samples &samples, double begin, double end, std::o
     }
     std::optional<std::size_t> holding;
     for (std::size_t row = 0; row < samples.size(); ++row) {
-        const double time = double(samples[row].elapsedMs);
+        const double time = double(samples[row].elapsedUs);
         if (time <= begin)
             holding = row;
         else if (time < end)
             levels |= recording::levelsOf(samples[row]);
     }
-    const bool afterTheLast = !samples.empty() && double(samples.back().elapsedMs) < begin;
+    const bool afterTheLast = !samples.empty() && double(samples.back().elapsedUs) < begin;
     if (holding && !(afterTheLast && !until))
         levels |= recording::levelsOf(samples[*holding]);
     return levels;
@@ -271,8 +271,8 @@ void TestLevelSummary::timesFindTheirRows()
     const recording::SampleSpan source(samples);
     LevelSummary summary(source);
     summary.sync();
-    const auto time = [](double ms, const Sample &s) { return ms < double(s.elapsedMs); };
-    const auto before = [](const Sample &s, double ms) { return double(s.elapsedMs) < ms; };
+    const auto time = [](double us, const Sample &s) { return us < double(s.elapsedUs); };
+    const auto before = [](const Sample &s, double us) { return double(s.elapsedUs) < us; };
     for (int i = 0; i < 3000; ++i) {
         const double ms = random.bounded(-20, int(t) + 20) + (i % 3 ? 0.0 : 0.5);
         QCOMPARE(summary.rowsBefore(ms),

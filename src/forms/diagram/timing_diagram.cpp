@@ -101,7 +101,7 @@ void TimingDiagram::fitAll()
     viewChanged();
 }
 
-double TimingDiagram::sampleUs(std::size_t row) const { return double(m_source->at(row).elapsedMs) * kSampleUs; }
+double TimingDiagram::sampleUs(std::size_t row) const { return double(m_source->at(row).elapsedUs); }
 
 double TimingDiagram::lastUs() const
 {

@@ -87,8 +87,6 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    // The readings' times are whole ms; the diagram counts in µs.
-    static constexpr double kSampleUs = 1000;
     // A value's text is never wider than this: a stretch that begins this far
     // outside a strip may write into it.
     static constexpr int kTextReach = 120;

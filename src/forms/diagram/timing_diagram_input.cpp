@@ -216,8 +216,7 @@ std::optional<double> TimingDiagram::edgeFrom(const Lane &lane, double us, bool 
     if ((lane.kind != LaneKind::Line && !written) || !m_summary)
         return std::nullopt;
     const recording::LevelSummary &summary = written ? *m_writeSummary : *m_summary;
-    const double scale = written ? 1 : kSampleUs;
-    const double time = us / scale;
+    const double time = us;
     std::optional<std::size_t> row;
     if (forward) {
         const std::size_t upTo = summary.rowsUpTo(time);
@@ -227,7 +226,7 @@ std::optional<double> TimingDiagram::edgeFrom(const Lane &lane, double us, bool 
     }
     if (!row)
         return std::nullopt;
-    return double(summary.source().at(*row).elapsedMs) * scale;
+    return double(summary.source().at(*row).elapsedUs);
 }
 
 } // namespace forms

@@ -76,7 +76,7 @@ std::optional<std::size_t> TimingDiagram::rowAt(const recording::LevelSummary &s
     if (rows == 0)
         return std::nullopt;
     const std::size_t upTo = summary.rowsUpTo(time);
-    if (upTo == 0 || (!lastHolds && upTo == rows && double(summary.source().at(rows - 1).elapsedMs) < time))
+    if (upTo == 0 || (!lastHolds && upTo == rows && double(summary.source().at(rows - 1).elapsedUs) < time))
         return std::nullopt;
     return upTo - 1;
 }
@@ -95,7 +95,7 @@ QStringList TimingDiagram::cursorLevels() const
     if (!m_cursorX)
         return levels;
     const double us = usAt(*m_cursorX);
-    const std::optional<std::size_t> row = m_summary ? rowAt(*m_summary, us / kSampleUs) : std::nullopt;
+    const std::optional<std::size_t> row = m_summary ? rowAt(*m_summary, us) : std::nullopt;
     const recording::Sample sample = row ? m_source->at(*row) : recording::Sample{};
     const recording::LineLevels lines = row ? recording::levelsOf(sample) : recording::LineLevels{};
     // The byte written last before the cursor, within the recording's readings.
@@ -127,7 +127,7 @@ TimingDiagram::Columns TimingDiagram::columnsOf(int fromColumn, int toColumn) co
     const double fromUs = m_view.usAt(fromColumn);
     const double perPixel = m_view.usPerPixel();
     const std::vector<recording::LevelSummary::Column> read =
-        m_summary->columns(fromUs / kSampleUs, perPixel / kSampleUs, count);
+        m_summary->columns(fromUs, perPixel, count);
     const bool written = m_writeSummary && m_writeSummary->rows() > 0;
     std::vector<recording::LevelSummary::Column> put;
     if (written)

@@ -34,7 +34,7 @@ Samples counting(std::int64_t ms, std::int64_t start = 0)
 {
     Samples samples;
     for (std::int64_t t = start; t < start + ms; t += 5)
-        samples.push_back({t, 0, std::uint8_t((t / 40) << 3)});
+        samples.push_back({t * 1000, 0, std::uint8_t((t / 40) << 3)});
     return samples;
 }
 
@@ -82,7 +82,7 @@ Samples knownEdges()
     Samples samples;
     for (std::int64_t t = 0; t < 1000; t += 5) {
         const bool high = (t >= 100 && t < 250) || t >= 600;
-        samples.push_back({t, 0, port::statusFor({high, false, false, false, false})});
+        samples.push_back({t * 1000, 0, port::statusFor({high, false, false, false, false})});
     }
     return samples;
 }
@@ -163,7 +163,7 @@ void TestTimingDiagram::lanes()
     QFETCH(Sample, sample);
     QFETCH(QStringList, names);
     Samples samples{{0, 0, 0x7F}, sample};
-    samples[1].elapsedMs = 5;
+    samples[1].elapsedUs = 5'000;
     const recording::SampleSpan source(samples);
     forms::TimingDiagram diagram;
     diagram.setSource(source);
@@ -201,7 +201,7 @@ void TestTimingDiagram::view()
     QFETCH(bool, anchored);
 
     Shown w(counting(60'000));
-    const double last = double(w.samples.back().elapsedMs) * 1000;
+    const double last = double(w.samples.back().elapsedUs);
     // "Alles" at first: the whole recording.
     QCOMPARE(w.diagram.fromUs(), 0.0);
     QVERIFY(std::abs(w.diagram.toUs() - last) < 1e-6 * last);
@@ -400,7 +400,7 @@ void TestTimingDiagram::cursorReadsTheSamples()
         const double ms = microseconds(w.diagram.cursorTime()) / 1000;
         // The sample whose reading holds at that time.
         const auto row = std::upper_bound(w.samples.begin(), w.samples.end(), ms,
-                                          [](double t, const Sample &s) { return t < double(s.elapsedMs); }) -
+                                          [](double t, const Sample &s) { return t < double(s.elapsedUs) / 1000; }) -
                          w.samples.begin() - 1;
         QVERIFY(row >= 0);
         const recording::LineLevels levels = recording::levelsOf(w.samples[std::size_t(row)]);
@@ -453,10 +453,10 @@ void TestTimingDiagram::runningRecordingDrawsPerFrame()
     QElapsedTimer clock;
     clock.start();
     int rows = 0;
-    std::int64_t t = w.samples.back().elapsedMs;
+    std::int64_t t = w.samples.back().elapsedUs / 1000;
     while (clock.elapsed() < 600) {
         t += 1;
-        w.add({t, 0, std::uint8_t((t / 8) << 3)});
+        w.add({t * 1000, 0, std::uint8_t((t / 8) << 3)});
         ++rows;
         QTest::qWait(1);
     }
@@ -488,7 +488,7 @@ void TestTimingDiagram::rowsOutsideTheViewDrawNothing()
     QTest::qWait(100);
     PaintCounter paints(w.diagram);
     for (int i = 0; i < 100; ++i) {
-        w.add({w.samples.back().elapsedMs + 5, 0, 0});
+        w.add({w.samples.back().elapsedUs + 5'000, 0, 0});
         QTest::qWait(2);
     }
     QTest::qWait(100);
