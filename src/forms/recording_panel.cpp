@@ -82,6 +82,11 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
                        "Umschalt+Klick oder 2: Marke 2; Strg+← und Strg+→: vorige und nächste Flanke der Spur "
                        "(↑ und ↓ wählen sie); Entf: Marken weg"));
     connect(ui.Btn_Alles, &QPushButton::clicked, ui.Diagramm, &TimingDiagram::fitAll);
+    connect(ui.Btn_Fenster, &QPushButton::clicked, this, [this] {
+        if (!m_diagramWindow)
+            m_diagramWindow = new DiagramWindow(this);
+        m_diagramWindow->open(m_recorder, &m_writes);
+    });
 
     m_timer.setObjectName(QStringLiteral("Timer_Abtastung"));
     m_timer.onTimer.connect(this, &RecordingPanel::SamplingTimer);
@@ -351,6 +356,8 @@ void RecordingPanel::showState()
 
     // The diagram takes the new rows in with the display's next frame.
     ui.Diagramm->rowsArrived();
+    if (m_diagramWindow)
+        m_diagramWindow->rowsArrived();
     const auto now = recording::Recorder::Clock::now();
     const auto rows = m_recorder.size();
     const bool emptied = rows < static_cast<std::size_t>(m_model.rowCount());

@@ -16,6 +16,7 @@
 // display lost, the window killed).
 #pragma once
 
+#include "forms/diagram/diagram_window.h"
 #include "forms/diagram/timing_diagram.h"
 #include "recording/ack_counter.h"
 #include "recording/files/csv_writer.h"
@@ -119,6 +120,8 @@ private:
     std::uint8_t m_lines = 255; // the data lines' byte, read while they are inputs
     int m_shownStatus = -1;
     recording::Recorder::Clock::time_point m_tableShown{};
+    // The diagram in a window of its own, made when first asked for.
+    DiagramWindow *m_diagramWindow = nullptr;
 };
 
 } // namespace forms
