@@ -121,8 +121,30 @@ QStringList TimingDiagram::laneNames() const
 void TimingDiagram::updateLanes()
 {
     m_columns = m_summary ? m_source->columns() : recording::Columns{};
-    m_lanes = diagram::lanesFor(m_columns, m_writeSummary && m_writeSummary->rows() > 0);
+    m_allLanes = diagram::lanesFor(m_columns, m_writeSummary && m_writeSummary->rows() > 0);
+    m_lanes.clear();
+    for (const Lane &lane : m_allLanes)
+        if (!m_hiddenLanes.contains(lane.name))
+            m_lanes.push_back(lane);
+    m_focusLane = std::clamp(m_focusLane, 0, std::max(0, int(m_lanes.size()) - 1));
     measure();
+    update();
+}
+
+QStringList TimingDiagram::allLaneNames() const
+{
+    QStringList names;
+    for (const Lane &lane : m_allLanes)
+        names << lane.name;
+    return names;
+}
+
+void TimingDiagram::setLaneShown(const QString &name, bool shown)
+{
+    m_hiddenLanes.removeAll(name);
+    if (!shown)
+        m_hiddenLanes << name;
+    updateLanes();
 }
 
 // --- geometry ---

@@ -61,7 +61,12 @@ public:
     // The time at the left and the right edge of the lanes, in µs.
     [[nodiscard]] double fromUs() const { return m_view.fromUs(); }
     [[nodiscard]] double toUs() const { return m_view.toUs(); }
+    // The lanes shown, in their order; all the recording has, shown or not.
     [[nodiscard]] QStringList laneNames() const;
+    [[nodiscard]] QStringList allLaneNames() const;
+    // Hides or shows the lane named `name`; the order stays the same. The
+    // names' column offers the same as a menu (the right button there).
+    void setLaneShown(const QString &name, bool shown);
     // The time at the cursor and each lane's value there ("1", "0", a count,
     // or "" where the lane has none); empty without a cursor.
     [[nodiscard]] QString cursorTime() const;
@@ -85,6 +90,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     // A value's text is never wider than this: a stretch that begins this far
@@ -152,7 +158,9 @@ private:
     std::optional<recording::LevelSummary> m_writeSummary;
     const recording::GapList *m_gaps = nullptr;
     recording::Columns m_columns;
-    std::vector<diagram::Lane> m_lanes;
+    std::vector<diagram::Lane> m_allLanes;
+    std::vector<diagram::Lane> m_lanes; // those shown
+    QStringList m_hiddenLanes;
     diagram::TimeView m_view;
     QScrollBar *m_lanesBar;
     QScrollBar *m_timeBar;

@@ -6,7 +6,9 @@
 
 #include "forms/diagram/time_axis.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -151,6 +153,24 @@ void TimingDiagram::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
     update();
+}
+
+// The names' column offers every lane of the recording to hide or show.
+void TimingDiagram::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (event->pos().x() >= namesWidth()) {
+        event->ignore();
+        return;
+    }
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("Menue_Spuren"));
+    for (const QString &name : allLaneNames()) {
+        QAction *action = menu.addAction(name);
+        action->setCheckable(true);
+        action->setChecked(!m_hiddenLanes.contains(name));
+        connect(action, &QAction::toggled, this, [this, name](bool shown) { setLaneShown(name, shown); });
+    }
+    menu.exec(event->globalPos());
 }
 
 // --- markers and edges ---

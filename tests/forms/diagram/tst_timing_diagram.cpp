@@ -133,6 +133,7 @@ private slots:
     void rightDragZoomsToTheRegion();
     void keysWorkAfterAWheelZoom();
     void wheelScrollsLanesThatDoNotFit();
+    void hiddenLanesKeepTheOrder();
     void cursorReadsTheSamples();
     void writtenLanesShowTheLastWrite();
     void runningRecordingDrawsPerFrame();
@@ -389,6 +390,23 @@ void TestTimingDiagram::wheelScrollsLanesThatDoNotFit()
     // The time stays as it was.
     QCOMPARE(w.diagram.fromUs(), from);
     QCOMPARE(w.diagram.toUs(), to);
+}
+
+void TestTimingDiagram::hiddenLanesKeepTheOrder()
+{
+    Shown w(counting(2000));
+    const QStringList all = w.diagram.laneNames();
+    w.diagram.setLaneShown(QStringLiteral("Pin 13 SELECT"), false);
+    w.diagram.setLaneShown(QStringLiteral("Pin 10 ACK"), false);
+    QCOMPARE(w.diagram.laneNames(), (QStringList{"Pin 15 ERROR", "Pin 12 PAPER END", "Pin 11 BUSY"}));
+    QCOMPARE(w.diagram.allLaneNames(), all);
+    // The cursor reads the lanes shown.
+    QTest::mouseMove(&w.diagram, QPoint(kWidth / 2, 30));
+    QCOMPARE(w.diagram.cursorLevels().size(), qsizetype(3));
+    // Shown again, in its place.
+    w.diagram.setLaneShown(QStringLiteral("Pin 13 SELECT"), true);
+    QCOMPARE(w.diagram.laneNames(),
+             (QStringList{"Pin 15 ERROR", "Pin 13 SELECT", "Pin 12 PAPER END", "Pin 11 BUSY"}));
 }
 
 void TestTimingDiagram::cursorReadsTheSamples()
