@@ -16,6 +16,7 @@
 //     only the shown window, this build's beside another build's
 //     bench_recording, both at once in three rounds, CPU per sample side by side
 //   bench_recording --diagram [--samples=N]   the timing diagram's figures only
+//   bench_recording --case=frames             a frame of the diagram's window against the tab's
 #include "child_runs.h"
 #include "diagram_figures.h"
 #include "forms/shell.h"
@@ -387,6 +388,12 @@ int main(int argc, char **argv)
     if (childCase == u"drawing") {
         toolkit::Application application(argc, argv);
         diagram_figures::print(QString::fromLocal8Bit(argv[0]), samples);
+        return 0;
+    }
+    if (childCase == u"frames") {
+        toolkit::Application application(argc, argv);
+        toolkit::PictureStyle::install();
+        diagram_figures::printFrames();
         return 0;
     }
     if (childCase == u"day-table")

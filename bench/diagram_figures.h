@@ -9,7 +9,7 @@
 
 #include "child_runs.h"
 #include "forms/shell.h"
-#include "forms/timing_diagram.h"
+#include "forms/diagram/timing_diagram.h"
 #include "process_figures.h"
 #include "toolkit/process/application.h"
 #include "toolkit/paint/picture_style.h"
@@ -27,18 +27,18 @@
 
 namespace diagram_figures {
 
-// Rows every 5 ms, made when read: ERROR toggles every 8 rows, SELECT every
-// 64, PAPER END every 4096, the others stay.
+// Rows every 5 ms (or `stepUs`), made when read: ERROR toggles every 8 rows,
+// SELECT every 64, PAPER END every 4096, the others stay.
 class SyntheticRows final : public recording::SampleSource {
 public:
-    explicit SyntheticRows(std::size_t rows) : m_rows(rows) {}
+    explicit SyntheticRows(std::size_t rows, std::int64_t stepUs = 5'000) : m_rows(rows), m_stepUs(stepUs) {}
     [[nodiscard]] std::size_t size() const override { return m_rows; }
     bool read(std::size_t first, std::span<recording::Sample> out) const override
     {
         for (std::size_t i = 0; i < out.size(); ++i) {
             const std::size_t row = first + i;
             const auto status = std::uint8_t(0x87 | ((row >> 3) & 1) << 3 | ((row >> 6) & 1) << 4 | ((row >> 12) & 1) << 5);
-            out[i] = {std::int64_t(row) * 5'000, 0, status};
+            out[i] = {std::int64_t(row) * m_stepUs, 0, status};
         }
         return true;
     }
@@ -46,6 +46,7 @@ public:
 
 private:
     std::size_t m_rows;
+    std::int64_t m_stepUs;
 };
 
 // Child: the input window (800 x 600) records `samples` at 5 ms showing the
@@ -129,6 +130,53 @@ inline double drawMs(std::size_t rows, double *summaryS = nullptr)
     return double(timer.nsecsElapsed()) / 1e6 / kDraws;
 }
 
+// The mean time of a whole frame of the diagram at `size` over `rows`
+// synthetic rows `stepUs` apart, zoomed out to all of them or zoomed in
+// (20 steps of + around the middle).
+inline double frameMs(std::size_t rows, std::int64_t stepUs, QSize size, bool zoomedIn)
+{
+    const SyntheticRows source(rows, stepUs);
+    forms::TimingDiagram diagram;
+    diagram.setSource(source);
+    diagram.resize(size);
+    diagram.fitAll();
+    if (zoomedIn)
+        for (int i = 0; i < 20; ++i)
+            QTest::keyClick(&diagram, Qt::Key_Plus);
+    QImage image(diagram.size(), QImage::Format_RGB32);
+    diagram.render(&image); // warm
+    constexpr int kDraws = 10;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kDraws; ++i)
+        diagram.render(&image);
+    return double(timer.nsecsElapsed()) / 1e6 / kDraws;
+}
+
+// A frame of the diagram window at 1920 x 1080 against the input window's tab
+// at its start size, over a day at 5 ms and over a capture of a million changes.
+inline void printFrames()
+{
+    const QSize tab(297, 150);
+    const QSize window(1912, 1000);
+    std::printf("A whole frame of the diagram (ms), the tab at %d x %d beside the window's diagram at %d x %d:\n",
+                tab.width(), tab.height(), window.width(), window.height());
+    struct Case {
+        const char *name;
+        std::size_t rows;
+        std::int64_t stepUs;
+    };
+    for (const Case &c : {Case{"17 000 000 rows at 5 ms", 17'000'000, 5'000},
+                          Case{"a capture of 1 000 000 changes at 1 µs", 1'000'000, 1}}) {
+        for (const bool zoomedIn : {false, true}) {
+            const double small = frameMs(c.rows, c.stepUs, tab, zoomedIn);
+            const double large = frameMs(c.rows, c.stepUs, window, zoomedIn);
+            std::printf("  %s, %s: tab %.2f, window %.2f (ratio %.2f)\n", c.name,
+                        zoomedIn ? "zoomed in" : "zoomed out", small, large, large / small);
+        }
+    }
+}
+
 // Parent: both figures, printed.
 inline void print(const QString &self, int samples)
 {
@@ -158,6 +206,7 @@ inline void print(const QString &self, int samples)
                 "  1 000 rows %.2f ms, 17 000 000 rows %.2f ms (ratio %.2f); summing up the 17 000 000 rows "
                 "%.2f s\n",
                 small, large, large / small, summary17M);
+    printFrames();
 }
 
 } // namespace diagram_figures

@@ -77,9 +77,17 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
     ui.Diagramm->setSource(m_recorder);
     ui.Diagramm->setWriteLog(m_recorder.writes());
     ui.Label_Tasten->setToolTip(
-        QStringLiteral("Mausrad oder + und −: vergrößern und verkleinern um die Maus; Ziehen oder ← und →: "
-                       "verschieben; Pos1 und Ende: Anfang und Ende der Aufzeichnung"));
+        QStringLiteral("Strg+Rad oder + und −: Zoom um die Maus (Rad allein, wo alle Spuren passen); Rad: "
+                       "Spuren rollen; Ziehen oder ← und →: Verschieben; Ziehen mit rechter Maustaste: Zoom auf "
+                       "den Bereich; Pos1 und Ende: Anfang und Ende der Aufzeichnung; Klick oder 1: Marke 1, "
+                       "Umschalt+Klick oder 2: Marke 2; Strg+← und Strg+→: vorige und nächste Flanke der Spur "
+                       "(↑ und ↓ wählen sie); Entf: Marken weg"));
     connect(ui.Btn_Alles, &QPushButton::clicked, ui.Diagramm, &TimingDiagram::fitAll);
+    connect(ui.Btn_Fenster, &QPushButton::clicked, this, [this] {
+        if (!m_diagramWindow)
+            m_diagramWindow = new DiagramWindow(this);
+        m_diagramWindow->open(m_recorder, &m_writes);
+    });
 
     m_timer.setObjectName(QStringLiteral("Timer_Abtastung"));
     m_timer.onTimer.connect(this, &RecordingPanel::SamplingTimer);
@@ -364,6 +372,8 @@ void RecordingPanel::showState()
 
     // The diagram takes the new rows in with the display's next frame.
     ui.Diagramm->rowsArrived();
+    if (m_diagramWindow)
+        m_diagramWindow->rowsArrived();
     const auto now = recording::Recorder::Clock::now();
     const auto rows = m_recorder.size();
     const bool emptied = rows < static_cast<std::size_t>(m_model.rowCount());

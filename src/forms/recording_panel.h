@@ -16,7 +16,8 @@
 // display lost, the window killed).
 #pragma once
 
-#include "forms/timing_diagram.h"
+#include "forms/diagram/diagram_window.h"
+#include "forms/diagram/timing_diagram.h"
 #include "recording/ack_counter.h"
 #include "recording/files/csv_writer.h"
 #include "recording/recorder.h"
@@ -121,6 +122,8 @@ private:
     std::uint8_t m_lines = 255; // the data lines' byte, read while they are inputs
     int m_shownStatus = -1;
     recording::Recorder::Clock::time_point m_tableShown{};
+    // The diagram in a window of its own, made when first asked for.
+    DiagramWindow *m_diagramWindow = nullptr;
 };
 
 } // namespace forms

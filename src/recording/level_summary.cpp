@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace recording {
 
@@ -182,6 +183,66 @@ LevelSummary::Rows LevelSummary::rowsBetween(double fromUs, double toUs, bool la
     if (!lastHolds && upTo == m_rows && double(m_source.at(m_rows - 1).elapsedUs) < fromUs)
         return {};
     return {upTo == 0 ? 0 : upTo - 1, before - 1};
+}
+
+std::vector<LevelSummary::Column> LevelSummary::columns(double from, double perColumn, std::size_t count,
+                                                        std::optional<double> lastHoldsUntil) const
+{
+    std::vector<Column> result(count);
+    for (std::size_t c = 0; c < count; ++c) {
+        const double begin = from + double(c) * perColumn;
+        double end = begin + perColumn;
+        if (lastHoldsUntil) {
+            if (begin > *lastHoldsUntil)
+                break;
+            end = std::min(end, std::nextafter(*lastHoldsUntil, INFINITY));
+        }
+        Column &column = result[c];
+        column.rows = rowsBetween(begin, end, lastHoldsUntil.has_value());
+        if (!column.rows.empty())
+            column.levels = levels(column.rows.first, column.rows.last);
+    }
+    return result;
+}
+
+bool LevelSummary::changes(std::size_t first, std::size_t last, int line) const
+{
+    const LineLevels seen = levels(first, last);
+    return seen.wasHigh(line) && seen.wasLow(line);
+}
+
+std::optional<std::size_t> LevelSummary::nextChange(std::size_t row, int line) const
+{
+    if (row + 1 >= m_rows || !changes(row, m_rows - 1, line))
+        return std::nullopt;
+    // The smallest last with a change in row … last.
+    std::size_t low = row + 1;
+    std::size_t high = m_rows - 1;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (changes(row, middle, line))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+std::optional<std::size_t> LevelSummary::previousChange(std::size_t row, int line) const
+{
+    if (row == 0 || row >= m_rows || !changes(0, row, line))
+        return std::nullopt;
+    // The largest first with a change in first - 1 … row.
+    std::size_t low = 1;
+    std::size_t high = row;
+    while (low < high) {
+        const std::size_t middle = high - (high - low) / 2;
+        if (changes(middle - 1, row, line))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
 }
 
 } // namespace recording

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace recording {
@@ -79,7 +80,28 @@ public:
     };
     [[nodiscard]] Rows rowsBetween(double fromUs, double toUs, bool lastHolds = false) const;
 
+    // One pixel column of a view: the rows that determine it and their levels.
+    struct Column {
+        Rows rows;
+        LineLevels levels;
+    };
+    // The levels between t0 and t1 at a resolution: `count` columns, the i-th
+    // from `from + i * perColumn` µs to the next.
+    // After the last reading nothing is known, unless `lastHoldsUntil` is
+    // given: then the last reading holds up to that time (a write to a
+    // register holds until the next one, within the recording it belongs to).
+    [[nodiscard]] std::vector<Column> columns(double from, double perColumn, std::size_t count,
+                                              std::optional<double> lastHoldsUntil = std::nullopt) const;
+
+    // Edges of one line (a bit of LineLevels): the first row after `row`
+    // whose level differs from row's, and the last row at or before `row`
+    // whose level differs from the row before it; none where the line keeps
+    // its level. A binary search over levels(), never a walk over the rows.
+    [[nodiscard]] std::optional<std::size_t> nextChange(std::size_t row, int line) const;
+    [[nodiscard]] std::optional<std::size_t> previousChange(std::size_t row, int line) const;
+
 private:
+    [[nodiscard]] bool changes(std::size_t first, std::size_t last, int line) const;
     void addRow(std::size_t row, LineLevels levels);
     // The first row for which `after(elapsedUs)` holds, or rows().
     template <typename After>

@@ -692,6 +692,8 @@ void TestInputWindow::tableCarriesTheLines()
     const QAbstractItemModel *model = w.table()->model();
     constexpr int kFirst = 9; // behind Nr., times, byte and the five status pins
     QCOMPARE(model->columnCount(), kFirst + int(titles.size()));
+    // The table names the byte read from the status register as such.
+    QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Statusbyte"));
     QStringList shownTitles;
     QStringList shownCells;
     for (int column = kFirst; column < model->columnCount(); ++column) {

@@ -3,13 +3,16 @@
 // The summary the timing diagram draws from: the levels of a stretch of time
 // as the rows give them, for a constant line, a toggling one, a glitch inside
 // one block, a pause, lines without a value, and rows taken in while they
-// arrive; every stretch checked against a walk over its rows.
+// arrive; every stretch checked against a walk over its rows, and a view's
+// pixel columns against a walk over every row for each of them.
 #include "port/status_lines.h"
 #include "recording/level_summary.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <cmath>
+#include <optional>
 #include <vector>
 
 using recording::LevelSummary;
@@ -48,6 +51,31 @@ LineLevels walked(const Samples &samples, LevelSummary::Rows rows)
     return levels;
 }
 
+// The levels of the column from `begin` to `end` by a walk over every row: the
+// reading that holds at `begin` and every one after it before `end`; after the
+// last reading only where it holds until `until`.
+LineLevels walkedColumn(const Samples &samples, double begin, double end, std::optional<double> until)
+{
+    LineLevels levels;
+    if (until) {
+        if (begin > *until)
+            return levels;
+        end = std::min(end, *until + 1e-9);
+    }
+    std::optional<std::size_t> holding;
+    for (std::size_t row = 0; row < samples.size(); ++row) {
+        const double time = double(samples[row].elapsedUs);
+        if (time <= begin)
+            holding = row;
+        else if (time < end)
+            levels |= recording::levelsOf(samples[row]);
+    }
+    const bool afterTheLast = !samples.empty() && double(samples.back().elapsedUs) < begin;
+    if (holding && !(afterTheLast && !until))
+        levels |= recording::levelsOf(samples[*holding]);
+    return levels;
+}
+
 } // namespace
 
 class TestLevelSummary : public QObject {
@@ -56,6 +84,9 @@ class TestLevelSummary : public QObject {
 private slots:
     void levels_data();
     void levels();
+    void columns_data();
+    void columns();
+    void changesAgreeWithAWalk();
     void everyStretchAgreesWithTheRows();
     void timesFindTheirRows();
     void linesWithoutValueShowNeitherLevel();
@@ -119,6 +150,85 @@ void TestLevelSummary::levels()
     QCOMPARE(levels.wasHigh(recording::lane::kStatus + kError), high);
     QCOMPARE(levels.wasLow(recording::lane::kStatus + kError), low);
     QCOMPARE(levels, walked(samples, rows));
+}
+
+void TestLevelSummary::columns_data()
+{
+    QTest::addColumn<Samples>("samples");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("perColumn");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("until"); // NaN: nothing after the last reading
+
+    const double none = std::nan("");
+    const Samples toggling = every5ms(20'000, [](int row) { return row / 7 % 3 == 0; });
+    QTest::newRow("zoomed out over the whole recording") << toggling << 0.0 << 100.0 << 1000 << none;
+    QTest::newRow("zoomed in, several columns a reading") << toggling << 3000.0 << 0.7 << 300 << none;
+    QTest::newRow("beginning before the first reading") << toggling << -50.0 << 1.0 << 200 << none;
+    QTest::newRow("reaching past the last reading") << toggling << 99'800.0 << 1.0 << 400 << none;
+    QTest::newRow("past the last reading, which holds a while") << toggling << 99'800.0 << 1.0 << 400 << 100'100.0;
+
+    Samples paused = every5ms(300, [](int row) { return row % 2 == 0; });
+    const Samples resumed = every5ms(300, [](int row) { return row % 5 == 0; }, 20'000);
+    paused.insert(paused.end(), resumed.begin(), resumed.end());
+    QTest::newRow("a pause of many columns") << paused << 0.0 << 30.0 << 800 << none;
+}
+
+void TestLevelSummary::columns()
+{
+    QFETCH(Samples, samples);
+    QFETCH(double, from);
+    QFETCH(double, perColumn);
+    QFETCH(int, count);
+    QFETCH(double, until);
+
+    const std::optional<double> holds = std::isnan(until) ? std::nullopt : std::optional(until);
+    const recording::SampleSpan source(samples);
+    LevelSummary summary(source);
+    summary.sync();
+    const std::vector<LevelSummary::Column> columns = summary.columns(from, perColumn, std::size_t(count), holds);
+    QCOMPARE(columns.size(), std::size_t(count));
+    int known = 0;
+    for (int c = 0; c < count; ++c) {
+        const double begin = from + c * perColumn;
+        const LineLevels expected = walkedColumn(samples, begin, begin + perColumn, holds);
+        QVERIFY2(columns[std::size_t(c)].levels == expected, qPrintable(QStringLiteral("column %1").arg(c)));
+        known += expected.high != 0 || expected.low != 0;
+    }
+    // The fixture is not all empty columns.
+    QVERIFY(known > 0);
+}
+
+void TestLevelSummary::changesAgreeWithAWalk()
+{
+    // ERROR with edges far apart and close together, and a line (SELECT)
+    // that never changes.
+    QRandomGenerator random(11);
+    Samples samples;
+    bool high = false;
+    for (int row = 0; row < 30'000; ++row) {
+        if (random.bounded(row < 15'000 ? 3000 : 4) == 0)
+            high = !high;
+        samples.push_back(at(std::int64_t(row) * 5, high));
+    }
+    const recording::SampleSpan source(samples);
+    LevelSummary summary(source);
+    summary.sync();
+    const auto level = [&](std::size_t row) { return recording::levelsOf(samples[row]).wasHigh(kError); };
+    for (int i = 0; i < 400; ++i) {
+        const std::size_t row = random.bounded(std::uint32_t(samples.size()));
+        std::optional<std::size_t> next;
+        for (std::size_t r = row + 1; r < samples.size() && !next; ++r)
+            if (level(r) != level(row))
+                next = r;
+        std::optional<std::size_t> previous;
+        for (std::size_t r = row; r > 0 && !previous; --r)
+            if (level(r) != level(r - 1))
+                previous = r;
+        QCOMPARE(summary.nextChange(row, recording::lane::kStatus + kError), next);
+        QCOMPARE(summary.previousChange(row, recording::lane::kStatus + kError), previous);
+        QCOMPARE(summary.nextChange(row, recording::lane::kStatus + 1), std::nullopt);
+    }
 }
 
 void TestLevelSummary::everyStretchAgreesWithTheRows()

@@ -9,8 +9,25 @@
 
 namespace forms {
 
+namespace {
+
+// The files' titles, but "Statusbyte" for the byte read from the status
+// register, which the table shows beside the data byte. The files keep
+// "Byte": spreadsheets that read them find their columns by it.
+QStringList tableTitles(recording::Columns columns)
+{
+    QStringList titles = recording::columnTitles(columns);
+    const std::vector<recording::ColumnSpec> layout = recording::columnLayout(columns);
+    for (std::size_t column = 0; column < layout.size(); ++column)
+        if (layout[column].field == recording::Field::Byte)
+            titles[qsizetype(column)] = QStringLiteral("Statusbyte");
+    return titles;
+}
+
+} // namespace
+
 SampleModel::SampleModel(const recording::SampleSource &source, QObject *parent)
-    : QAbstractTableModel(parent), m_source(source), m_cache(source), m_layout(recording::columnLayout()), m_titles(recording::columnTitles())
+    : QAbstractTableModel(parent), m_source(source), m_cache(source), m_layout(recording::columnLayout()), m_titles(tableTitles({}))
 {
     sync();
 }
@@ -28,7 +45,7 @@ void SampleModel::sync()
         m_rows = rows;
         m_columns = columns;
         m_layout = recording::columnLayout(columns);
-        m_titles = recording::columnTitles(columns);
+        m_titles = tableTitles(columns);
         endResetModel();
         return;
     }

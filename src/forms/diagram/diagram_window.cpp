@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 The Velkan developers
+#include "forms/diagram/diagram_window.h"
+
+#include "toolkit/widgets/window_placement.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace forms {
+
+namespace {
+
+// The window's texts.
+const QString kTitle = QStringLiteral("Diagramm");
+const QString kFit = QStringLiteral("All&es");
+const QString kHint = QStringLiteral("Strg+Rad, +/−: Zoom · Rad: Spuren · Ziehen, ←/→: Verschieben · "
+                                     "rechts Ziehen: Bereich · Klick, Umschalt+Klick: Marken · "
+                                     "Strg+←/→: Flanken · Pos1/Ende");
+// Where the frame the user gave the window is kept.
+const QString kSettingsKey = QStringLiteral("Diagrammfenster/Rahmen");
+
+QSettings settings() { return QSettings(QStringLiteral("velkan"), QStringLiteral("velkan")); }
+
+} // namespace
+
+QRect keptOnScreen(std::optional<QRect> stored, QSize wanted, const QRect &available)
+{
+    QRect frame = stored && stored->isValid() ? *stored : QRect(QPoint(), wanted);
+    frame.setSize(frame.size().boundedTo(available.size()));
+    if (!stored || !stored->isValid())
+        frame.moveCenter(available.center());
+    frame.moveTopLeft(toolkit::fittedPosition(frame.topLeft(), frame.size(), available));
+    return frame;
+}
+
+DiagramWindow::DiagramWindow(QWidget *parent) : QWidget(parent, Qt::Window), m_diagram(new TimingDiagram(this))
+{
+    setObjectName(QStringLiteral("Diagrammfenster"));
+    setWindowTitle(kTitle);
+    m_diagram->setObjectName(QStringLiteral("Diagramm"));
+    auto *fit = new QPushButton(kFit, this);
+    fit->setObjectName(QStringLiteral("Btn_Alles"));
+    auto *hint = new QLabel(kHint, this);
+    hint->setObjectName(QStringLiteral("Label_Tasten"));
+    // On a narrow window the hint takes two lines rather than the window's width.
+    hint->setWordWrap(true);
+    // The window's layout, in this one place.
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(fit);
+    buttons->addWidget(hint, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_diagram, 1);
+    layout->addLayout(buttons);
+    connect(fit, &QPushButton::clicked, m_diagram, &TimingDiagram::fitAll);
+}
+
+void DiagramWindow::open(const recording::SampleSource &source, const recording::WriteLog *writes,
+                         const recording::GapList *gaps)
+{
+    m_diagram->setSource(source);
+    if (writes)
+        m_diagram->setWriteLog(*writes);
+    if (gaps)
+        m_diagram->setGaps(*gaps);
+    if (!m_placed)
+        place();
+    show();
+    raise();
+    activateWindow();
+    m_diagram->setFocus();
+}
+
+// At the size and place kept from the last time, or at two thirds of the
+// screen's free area, taller where that lets all lanes fit.
+void DiagramWindow::place()
+{
+    m_placed = true;
+    const QScreen *display = screen();
+    if (!display)
+        return;
+    const QRect available = display->availableGeometry();
+    const QVariant kept = settings().value(kSettingsKey);
+    const std::optional<QRect> stored = kept.isValid() ? std::optional(kept.toRect()) : std::nullopt;
+    QSize wanted = available.size() * 2 / 3;
+    wanted.setHeight(std::max(wanted.height(), sizeHint().height()));
+    const QRect frame = keptOnScreen(stored, wanted, available);
+    resize(frame.size());
+    move(frame.topLeft());
+}
+
+void DiagramWindow::keep() const
+{
+    if (m_placed)
+        settings().setValue(kSettingsKey, QRect(pos(), size()));
+}
+
+void DiagramWindow::closeEvent(QCloseEvent *event)
+{
+    keep();
+    QWidget::closeEvent(event);
+}
+
+void DiagramWindow::hideEvent(QHideEvent *event)
+{
+    keep();
+    QWidget::hideEvent(event);
+}
+
+} // namespace forms
