@@ -265,7 +265,7 @@ void TestJournalOffer::takenByAnotherMeanwhile()
 void TestJournalOffer::foreignJournalLeftAlone()
 {
     std::string header = recording::headerLine(QDateTime::currentDateTime(), QStringLiteral("simuliert"));
-    header.replace(header.find(";1;"), 3, ";7;");
+    header.replace(header.find(";" + std::to_string(recording::kJournalVersion) + ";"), 3, ";7;");
     const QByteArray bytes = QByteArray::fromStdString(header) + QByteArray(recording::kLineLength - 1, '0') + '\n';
     const QString path = QDir(m_folder).filePath(QStringLiteral("aufzeichnung-fremd.journal"));
     {
