@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -51,6 +52,13 @@ struct InputWindow : Windows {
         return int(std::count_if(port.calls().begin(), port.calls().end(), [](const RecordingPort::Call &c) {
             return c.operation == RecordingPort::Operation::In && c.port == 889;
         }));
+    }
+    // Waits until the status has been read `count` more times: each write
+    // below is followed by a reading however late the timer ticks.
+    [[nodiscard]] bool readAgain(int count = 1)
+    {
+        const int from = statusReads();
+        return waitFor([&] { return statusReads() >= from + count; });
     }
     void chooseInterval(int milliseconds)
     {
@@ -85,6 +93,9 @@ private slots:
     void lampsAndByte_data();
     void lampsAndByte();
     void readsWhileShownOrRecording();
+    void opensOnTheRecordButton();
+    void returnGivesTheSafeAnswer_data();
+    void returnGivesTheSafeAnswer();
     void recording_data();
     void recording();
     void followsTheLoopbackPlug();
@@ -194,6 +205,63 @@ void TestInputWindow::readsWhileShownOrRecording()
     QCOMPARE(w.statusReads(), reads);
 }
 
+// Opened through the menu, the window has the focus on "Aufzeichnen": a
+// Space right away records and switches no line of the socket.
+void TestInputWindow::opensOnTheRecordButton()
+{
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.form2));
+    QCOMPARE(QApplication::focusWidget(), w.button("Btn_Aufzeichnen"));
+    w.port.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_VERIFY(w.rows() > 0);
+    for (const RecordingPort::Call &call : w.port.calls())
+        QVERIFY2(!(call.operation == RecordingPort::Operation::Out && call.port == 890),
+                 qPrintable(QString::number(call.value)));
+    QTest::mouseClick(w.button("Btn_Anhalten"), Qt::LeftButton);
+}
+
+void TestInputWindow::returnGivesTheSafeAnswer_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::newRow("emptying an unsaved recording") << "Trotzdem leeren?";
+    QTest::newRow("turning the data lines back to outputs") << "Umschalten?";
+}
+
+// Return on a question whose "Ja" loses a recording or drives the data
+// lines answers "Nein": nothing is lost, nothing driven.
+void TestInputWindow::returnGivesTheSafeAnswer()
+{
+    QFETCH(QString, question);
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    auto *dataLines = w.input<QCheckBox>("CheckBox_Datenleitungen");
+    if (question == u"Umschalten?")
+        QTest::mouseClick(dataLines, Qt::LeftButton);
+    record(w, 2);
+    const int rows = w.rows();
+    QString asked;
+    QTimer returnKey;
+    connect(&returnKey, &QTimer::timeout, [&asked] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !asked.isEmpty())
+            return;
+        asked = box->text();
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    });
+    returnKey.start(20);
+    w.port.clear();
+    if (question == u"Umschalten?")
+        QTest::mouseClick(dataLines, Qt::LeftButton);
+    else
+        QTest::mouseClick(w.button("Btn_Leeren"), Qt::LeftButton);
+    QVERIFY2(asked.endsWith(question), qPrintable(asked));
+    QCOMPARE(w.rows(), rows);
+    QVERIFY(!w.port.calls().contains((RecordingPort::Call{RecordingPort::Operation::Direction, 888, 0})));
+    QCOMPARE(w.port.dataInput(), question == u"Umschalten?");
+    QCOMPARE(dataLines->isChecked(), question == u"Umschalten?");
+}
+
 void TestInputWindow::recording_data()
 {
     QTest::addColumn<bool>("onlyChanges");
@@ -214,10 +282,10 @@ void TestInputWindow::recording()
     QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
     QVERIFY(!w.button("Btn_Aufzeichnen")->isEnabled());
     for (const int status : {135, 143, 127}) {
-        QTest::qWait(60); // about a dozen readings of each
+        QVERIFY(w.readAgain(3)); // a few readings of each
         w.port.setStatus(std::uint8_t(status));
     }
-    QTest::qWait(60);
+    QVERIFY(w.readAgain(3));
     QTest::mouseClick(w.button("Btn_Anhalten"), Qt::LeftButton);
 
     QStringList bytes;
@@ -234,7 +302,7 @@ void TestInputWindow::recording()
     if (onlyChanges)
         QCOMPARE(w.rows(), 4);
     else
-        QVERIFY2(w.rows() >= 20, qPrintable(QString::number(w.rows())));
+        QVERIFY2(w.rows() >= 12, qPrintable(QString::number(w.rows())));
     // The pin columns of each byte: 135 all low, 143 pin 15 high.
     for (int row = 0; row < w.rows(); ++row) {
         QString pins;
@@ -457,9 +525,8 @@ void TestInputWindow::ackPulsesCounted()
     QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
     for (int value = 1; value < 256; ++value) {
         w.ui.Ed_Eingabe->assign(QString::number(value));
-        QTest::qWait(12);
+        QVERIFY(w.readAgain());
     }
-    QTest::qWait(30);
     QTest::mouseClick(w.button("Btn_Anhalten"), Qt::LeftButton);
     QTRY_VERIFY(label->text().startsWith(QStringLiteral("ACK: 16 Impulse, ")));
     w.port.onWrite = nullptr;
@@ -478,7 +545,7 @@ void TestInputWindow::followsTheLoopbackPlug()
     w.ui2.Ausgabe1->trigger();
     for (const char *value : {"1", "2", "4", "8", "16", "31"}) {
         w.ui.Ed_Eingabe->setText(QLatin1String(value));
-        QTest::qWait(40);
+        QVERIFY(w.readAgain());
     }
     w.ui.Eingabe1->trigger();
     QTRY_COMPARE(w.rows(), 7);
