@@ -39,6 +39,11 @@ void discard(const QString &path)
     }
 }
 
+QString rowsText(std::size_t rows)
+{
+    return rows == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(rows);
+}
+
 // Opens the journal, showing how far the reading of its rows is; nothing
 // where it cannot be read (and it has said why).
 std::optional<recording::JournalReader> openShowingProgress(QWidget *parent, const QString &path)
@@ -67,6 +72,13 @@ bool saveAs(QWidget *parent, const QString &path)
     const std::optional<recording::JournalReader> journal = openShowingProgress(parent, path);
     if (!journal)
         return false;
+    if (const std::size_t bad = journal->badLines(); bad > 0) {
+        const QString damaged = bad == 1 ? QStringLiteral("Eine Zeile im Journal ist beschädigt und wird übersprungen")
+                                         : QStringLiteral("%1 Zeilen im Journal sind beschädigt und werden übersprungen")
+                                               .arg(bad);
+        toolkit::showWarning(kCaption,
+                             damaged + QStringLiteral("; die übrigen %1 werden gespeichert.").arg(rowsText(journal->size())));
+    }
     const QString target = SaveDialog::ask(parent, journal->size());
     if (target.isEmpty())
         return false;
@@ -88,11 +100,6 @@ void offerUnreadable(const QString &path, const QString &why)
     const QString text = why + QStringLiteral("\rSie bleibt in „%1“.").arg(path);
     if (toolkit::choose(kCaption, text, {kKeep, kDiscard}) == 1)
         discard(path);
-}
-
-QString rowsText(std::size_t rows)
-{
-    return rows == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(rows);
 }
 
 // "Verwerfen" deletes for good: asked once more, keeping it the default.

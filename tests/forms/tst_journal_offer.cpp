@@ -103,6 +103,7 @@ private slots:
     void textTellsTheTruth_data();
     void textTellsTheTruth();
     void savedWithItsWrites();
+    void damagedSavedWithTheRest();
 };
 
 void TestJournalOffer::answers_data()
@@ -376,6 +377,38 @@ void TestJournalOffer::savedWithItsWrites()
     const QByteArray vcd = readAll(files.filePath(QStringLiteral("gerettet.vcd")));
     QVERIFY2(vcd.contains("data_written"), vcd.left(2000).constData());
     QVERIFY(!QFile::exists(journal));
+}
+
+// A flipped bit costs its line: the box says so, the other rows are saved.
+void TestJournalOffer::damagedSavedWithTheRest()
+{
+    const QString journal = leaveWrittenJournal(m_folder, 0, 0);
+    {
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 header = file.readLine().size();
+        QVERIFY(file.seek(header + 3 * qint64(recording::kLineLength) + 20));
+        QVERIFY(file.write("9") == 1);
+    }
+    QTemporaryDir files;
+    OfferWindows w;
+    QVERIFY(w.ready());
+    w.boxes.setAnswer(QStringLiteral("Speichern unter…"));
+    w.boxes.whenShown = [&w](const MessageBoxWatcher::Box &) {
+        if (w.boxes.boxes().size() == 2)
+            w.boxes.setAnswer(QStringLiteral("OK"));
+    };
+    FileDialogDriver dialogs;
+    dialogs.setName(files.filePath(QStringLiteral("gerettet.csv")));
+    w.shell.offerLeftJournals(m_folder);
+    QVERIFY(w.boxes.boxes().size() >= 2);
+    QVERIFY2(w.boxes.boxes()[1].text.startsWith(QStringLiteral("Eine Zeile im Journal ist beschädigt")),
+             qPrintable(w.boxes.boxes()[1].text));
+    QVERIFY2(w.boxes.boxes()[1].text.contains(QStringLiteral("die übrigen 19 Zeilen")), qPrintable(w.boxes.boxes()[1].text));
+    const QList<QByteArray> lines = readAll(files.filePath(QStringLiteral("gerettet.csv"))).split('\n');
+    QCOMPARE(lines.size(), 19 + 2);
+    QVERIFY(!QFile::exists(journal));
+    w.boxes.whenShown = {};
 }
 
 VELKAN_TEST_MAIN(TestJournalOffer)
