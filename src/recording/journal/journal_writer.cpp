@@ -165,7 +165,8 @@ JournalWriter::JournalWriter(QString path, os::UniqueFd fd, const Place &place, 
     : m_path(std::move(path)), m_fd(std::move(fd)), m_headerLength(place.headerLength), m_countsAt(place.countsAt),
       m_version(place.version), m_index(std::move(index)), m_lines(place.lines), m_lastRowUs(place.lastRowUs),
       m_linesWritten(place.lines), m_fileWrites(place.counts.writes), m_fileGaps(place.counts.gaps),
-      m_savedNow(place.counts.saved), m_appended(place.rows), m_written(place.rows), m_durable(place.rows)
+      m_savedNow(place.counts.saved), m_appended(place.rows), m_written(place.rows), m_durable(place.rows),
+      m_linesDurable(place.lines)
 {
     // The header as it stands may be spoilt: the first sync writes sound counts.
     m_counts = {std::size_t(-1), 0, 0};
@@ -269,11 +270,12 @@ void JournalWriter::markSaved(std::size_t count)
 bool JournalWriter::waitDurable()
 {
     std::unique_lock lock(m_mutex);
-    const std::size_t target = m_appended;
+    // Every line so far: the writes behind the last row too.
+    const std::size_t target = m_lines;
     m_syncWanted = true;
     m_wake.notify_one();
-    m_synced.wait(lock, [&] { return m_durable.load() >= target || m_failure.load() != 0 || m_stop; });
-    return m_failure.load() == 0 && m_durable.load() >= target;
+    m_synced.wait(lock, [&] { return m_linesDurable >= target || m_failure.load() != 0 || m_stop; });
+    return m_failure.load() == 0 && m_linesDurable >= target;
 }
 
 void JournalWriter::remove()
@@ -362,7 +364,7 @@ void JournalWriter::run(bool syncFolder)
     std::string batch;
     for (;;) {
         batch.clear();
-        std::size_t target = 0, rows = 0, writes = 0, gaps = 0;
+        std::size_t target = 0, lines = 0, rows = 0, writes = 0, gaps = 0;
         bool syncWanted = false;
         bool stop = false;
         std::optional<std::size_t> saved;
@@ -373,7 +375,7 @@ void JournalWriter::run(bool syncFolder)
             };
             // Nothing queued and everything durable (a paused recording): a
             // wake-up a second, to see that the file is still there.
-            m_idle = m_pending.empty() && m_durable.load() >= m_appended && !due();
+            m_idle = m_pending.empty() && m_linesDurable >= m_lines && !due();
             if (m_idle)
                 m_wake.wait_for(lock, kSyncEvery, [&] { return !m_idle || due(); });
             else
@@ -385,6 +387,7 @@ void JournalWriter::run(bool syncFolder)
             gaps = std::exchange(m_pendingGaps, 0);
             saved = std::exchange(m_savedWanted, std::nullopt);
             target = m_appended;
+            lines = m_lines;
             syncWanted = std::exchange(m_syncWanted, false) || m_stop;
             stop = m_stop;
             if (m_discard)
@@ -405,7 +408,7 @@ void JournalWriter::run(bool syncFolder)
         if (saved)
             m_savedNow = *saved;
         const auto now = std::chrono::steady_clock::now();
-        if ((m_durable.load() < target && (syncWanted || now - lastSync >= kSyncEvery)) || saved) {
+        if ((m_linesDurable < lines && (syncWanted || now - lastSync >= kSyncEvery)) || saved) {
             if (::fdatasync(m_fd.get()) != 0) {
                 fail(errno);
                 continue;
@@ -420,6 +423,7 @@ void JournalWriter::run(bool syncFolder)
             }
             const std::lock_guard lock(m_mutex);
             m_durable.store(target, std::memory_order_release);
+            m_linesDurable = lines;
             m_synced.notify_all();
         } else if (syncWanted) {
             const std::lock_guard lock(m_mutex);

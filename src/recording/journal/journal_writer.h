@@ -149,6 +149,7 @@ private:
     std::atomic<int> m_failure{0};
     std::atomic<std::size_t> m_written;
     std::atomic<std::size_t> m_durable;
+    std::size_t m_linesDurable; // lines made durable, under m_mutex
     mutable std::mutex m_readMutex;         // readRows from more than one thread
     mutable std::vector<char> m_readBuffer;
     std::thread m_thread;

@@ -115,7 +115,10 @@ void TestJournalLines::writesAndGapsKept()
             if (i % 1000 == 999)
                 writer->appendGap({std::int64_t(i) * 5'000, std::int64_t(i) * 5'000 + 4'000});
         }
+        // A write behind the last row is made durable as well.
+        writer->appendWrite(std::int64_t(rows) * 5'000, 0xEE);
         QVERIFY(writer->waitDurable());
+        QCOMPARE(JournalReader(writer->path()).writes().size(), std::size_t(rows * writesPerRow + 1));
         QCOMPARE(writer->written(), std::size_t(rows));
         std::vector<Sample> read(700);
         QVERIFY(writer->readRows(std::size_t(rows) - 700, read));
@@ -125,12 +128,13 @@ void TestJournalLines::writesAndGapsKept()
     const recording::JournalSummary summary = recording::summarizeJournal(path);
     QCOMPARE(summary.rows, std::size_t(rows));
     QCOMPARE(summary.unsaved, std::size_t(rows));
-    QCOMPARE(summary.writes, writesPerRow > 0);
+    QVERIFY(summary.writes);
     const JournalWriter::Adopted adopted = JournalWriter::adopt(path);
     QCOMPARE(adopted.version, recording::kJournalVersion);
     QCOMPARE(adopted.rows, std::size_t(rows));
     QCOMPARE(adopted.badLines, 0u);
-    QCOMPARE(adopted.writes.size(), std::size_t(rows * writesPerRow));
+    QCOMPARE(adopted.writes.size(), std::size_t(rows * writesPerRow + 1));
+    QCOMPARE(adopted.writes.last(), (recording::WriteLog::Write{std::int64_t(rows) * 5'000, 0xEE}));
     if (const int w = writesPerRow - 1; w >= 0) // the last write after row 1234
         QCOMPARE(adopted.writes.at(std::size_t(writesPerRow * 1234 + w)),
                  (recording::WriteLog::Write{1234 * 5'000 + w, std::uint8_t(1234 + w)}));
