@@ -24,7 +24,9 @@
 #include "port/status_lines.h"
 #include "process_figures.h"
 #include "recording/files/csv_writer.h"
+#include "recording/journal/journal.h"
 #include "recording/journal/journal_reader.h"
+#include "recording/journal/journal_writer.h"
 #include "recording/recorder.h"
 #include "forms/table/sample_model.h"
 #include "recording/files/xlsx_writer.h"
@@ -307,8 +309,30 @@ void journalFigures(std::size_t rows)
         if (path.isEmpty())
             return;
         const recording::JournalReader reader(path);
-        std::printf("Reopening the journal of %zu rows: %.2f s (CPU %.2f s)\n", reader.size(),
-                    double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpuBefore);
+        const double reopen = double(timer.nsecsElapsed()) / 1e9;
+        std::printf("Reopening the journal of %zu rows: %.2f s (CPU %.2f s)\n", reader.size(), reopen,
+                    cpuSeconds() - cpuBefore);
+        // The start before the box: the journal summed up from its header and
+        // size, against reading its rows (which the start once did three times).
+        timer.restart();
+        const recording::JournalSummary summary = recording::summarizeJournal(path);
+        const double summed = double(timer.nsecsElapsed()) / 1e9;
+        std::printf("The start's look at it before the box: %.6f s for %zu rows (reading the rows: %.2f s, "
+                    "%.0fx)\n",
+                    summed, summary.rows, reopen, summed > 0 ? reopen / summed : 0.0);
+    }
+    {
+        // The journal's bytes per output write: a write is one line of its own.
+        constexpr std::size_t kWrites = 100'000;
+        const auto writer = recording::JournalWriter::create(dir.filePath(QStringLiteral("ausgaben")),
+                                                             QDateTime::currentDateTime(), QStringLiteral("simuliert"));
+        const qint64 empty = QFileInfo(writer->path()).size();
+        for (std::size_t i = 0; i < kWrites; ++i)
+            writer->appendWrite(std::int64_t(i) * 1000, std::uint8_t(i));
+        (void)writer->waitDurable();
+        std::printf("The journal's bytes per output write: %.1f\n",
+                    double(QFileInfo(writer->path()).size() - empty) / double(kWrites));
+        writer->remove();
     }
     {
         QElapsedTimer timer;

@@ -76,6 +76,7 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
 
     ui.Diagramm->setSource(m_recorder);
     ui.Diagramm->setWriteLog(m_recorder.writes());
+    ui.Diagramm->setGaps(m_recorder.gaps());
     ui.Label_Tasten->setToolTip(
         QStringLiteral("Strg+Rad oder + und −: Zoom um die Maus (Rad allein, wo alle Spuren passen); Rad: "
                        "Spuren rollen; Ziehen oder ← und →: Verschieben; Ziehen mit rechter Maustaste: Zoom auf "
@@ -86,7 +87,7 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
     connect(ui.Btn_Fenster, &QPushButton::clicked, this, [this] {
         if (!m_diagramWindow)
             m_diagramWindow = new DiagramWindow(this);
-        m_diagramWindow->open(m_recorder, &m_writes);
+        m_diagramWindow->open(m_recorder, &m_recorder.writes(), &m_recorder.gaps());
     });
 
     m_timer.setObjectName(QStringLiteral("Timer_Abtastung"));

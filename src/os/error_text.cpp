@@ -50,7 +50,7 @@ constexpr std::array kErrors{
     ErrorEntry{EEXIST, "EEXIST", "Datei existiert bereits"},
     ErrorEntry{EXDEV, "EXDEV", "Verknüpfung über Dateisysteme hinweg nicht möglich"},
     ErrorEntry{EFBIG, "EFBIG", "Datei zu groß"},
-    ErrorEntry{ENOSPC, "ENOSPC", "kein Platz mehr auf dem Gerät"},
+    ErrorEntry{ENOSPC, "ENOSPC", "kein Platz mehr auf dem Datenträger"},
     ErrorEntry{EDQUOT, "EDQUOT", "Speicherkontingent überschritten"},
     ErrorEntry{EMLINK, "EMLINK", "zu viele Verknüpfungen"},
     ErrorEntry{EPIPE, "EPIPE", "Gegenseite geschlossen"},

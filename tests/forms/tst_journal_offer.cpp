@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include "recording/journal/journal_writer.h"
 
 namespace {
 
@@ -43,6 +44,19 @@ QString leaveJournal(const QString &folder, std::span<const std::uint8_t> status
     if (!recorder.makeDurable())
         return {};
     return recorder.journalPath(); // left as it stands: its rows are unsaved
+}
+
+// A journal of 20 rows, `saved` of them saved, with `writes` output writes.
+QString leaveWrittenJournal(const QString &folder, std::size_t saved, int writes)
+{
+    const auto writer = recording::JournalWriter::create(folder, QDateTime::currentDateTime(), QStringLiteral("simuliert"));
+    for (std::size_t i = 0; i < 20; ++i) {
+        writer->append({std::int64_t(i) * 5'000, 8 * 3600 * 1000, 0x7F});
+        if (int(i) < writes)
+            writer->appendWrite(std::int64_t(i) * 5'000 + 100, std::uint8_t(1u << (i % 8)));
+    }
+    writer->markSaved(saved);
+    return writer->waitDurable() ? writer->path() : QString();
 }
 
 QByteArray readAll(const QString &path)
@@ -86,6 +100,10 @@ private slots:
     void takenByAnotherMeanwhile();
     void foreignJournalLeftAlone();
     void emptyJournalRemoved();
+    void textTellsTheTruth_data();
+    void textTellsTheTruth();
+    void savedWithItsWrites();
+    void damagedSavedWithTheRest();
 };
 
 void TestJournalOffer::answers_data()
@@ -94,14 +112,16 @@ void TestJournalOffer::answers_data()
     QTest::addColumn<QString>("saveTo"); // typed into the save dialog; empty: no dialog
     QTest::addColumn<bool>("recovered");
     QTest::addColumn<bool>("journalKept");
+    QTest::addColumn<QStringList>("asked"); // the buttons of a second box, if one comes
 
     QTest::newRow("Wiederherstellen: the window's unsaved recording")
-        << "Wiederherstellen" << QString() << true << true;
+        << "Wiederherstellen" << QString() << true << true << QStringList();
     QTest::newRow("Speichern unter… as .csv: saved, journal removed")
-        << "Speichern unter…" << "gerettet.csv" << false << false;
+        << "Speichern unter…" << "gerettet.csv" << false << false << QStringList();
     QTest::newRow("Speichern unter… as .xlsx: saved, journal removed")
-        << "Speichern unter…" << "gerettet.xlsx" << false << false;
-    QTest::newRow("Verwerfen: journal removed") << "Verwerfen" << QString() << false << false;
+        << "Speichern unter…" << "gerettet.xlsx" << false << false << QStringList();
+    QTest::newRow("Verwerfen: asked once more, then removed")
+        << "Verwerfen" << QString() << false << false << QStringList{"Behalten", "Verwerfen"};
 }
 
 void TestJournalOffer::answers()
@@ -110,6 +130,7 @@ void TestJournalOffer::answers()
     QFETCH(QString, saveTo);
     QFETCH(bool, recovered);
     QFETCH(bool, journalKept);
+    QFETCH(QStringList, asked);
 
     const QString journal = leaveJournal(m_folder, kStatuses);
     QVERIFY(QFile::exists(journal));
@@ -123,11 +144,14 @@ void TestJournalOffer::answers()
         dialogs.setName(saveTo.isEmpty() ? QString() : files.filePath(saveTo));
         w.shell.offerLeftJournals(m_folder);
 
-        QCOMPARE(w.boxes.boxes().size(), 1);
+        QCOMPARE(w.boxes.boxes().size(), asked.isEmpty() ? 1 : 2);
+        if (!asked.isEmpty())
+            QCOMPARE(w.boxes.boxes()[1].buttons, asked);
         const MessageBoxWatcher::Box &box = w.boxes.boxes()[0];
         const QString started = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy"));
         QVERIFY2(box.text.startsWith(QStringLiteral("Eine Aufzeichnung vom ") + started), qPrintable(box.text));
-        QVERIFY2(box.text.endsWith(QStringLiteral(" mit 5 Zeilen wurde nicht gespeichert.")), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral(": 5 Zeilen, davon 5 nicht gespeichert.")), qPrintable(box.text));
+        QVERIFY2(box.text.endsWith(QStringLiteral("Was soll mit der Aufzeichnung geschehen?")), qPrintable(box.text));
         QCOMPARE(box.buttons, (QStringList{"Wiederherstellen", "Speichern unter…", "Verwerfen"}));
         QCOMPARE(box.icon, QMessageBox::Question);
         QCOMPARE(dialogs.dialogsSeen(), saveTo.isEmpty() ? 0 : 1);
@@ -177,9 +201,11 @@ void TestJournalOffer::onlyTheFirstTakenOver()
     };
     w.shell.offerLeftJournals(m_folder);
 
-    QCOMPARE(w.boxes.boxes().size(), 2);
-    QCOMPARE(w.boxes.boxes()[1].buttons, (QStringList{"Speichern unter…", "Verwerfen"}));
-    QVERIFY2(w.boxes.boxes()[1].text.endsWith(QStringLiteral(" mit 2 Zeilen wurde nicht gespeichert.")),
+    QCOMPARE(w.boxes.boxes().size(), 3); // the second's "Verwerfen" asked once more
+    QCOMPARE(w.boxes.boxes()[1].buttons, (QStringList{"Speichern unter…", "Behalten", "Verwerfen"}));
+    QVERIFY2(w.boxes.boxes()[1].text.contains(QStringLiteral(": 2 Zeilen, davon 2 nicht gespeichert.")),
+             qPrintable(w.boxes.boxes()[1].text));
+    QVERIFY2(w.boxes.boxes()[1].text.contains(QStringLiteral("Wiederherstellen geht jetzt nicht")),
              qPrintable(w.boxes.boxes()[1].text));
     QCOMPARE(w.rows(), int(kStatuses.size()));
     QVERIFY(QFile::exists(first));
@@ -202,7 +228,7 @@ void TestJournalOffer::cancelledSaveOffersAgain()
     FileDialogDriver dialogs; // no name: Escape
     w.shell.offerLeftJournals(m_folder);
     QCOMPARE(dialogs.dialogsSeen(), 1);
-    QCOMPARE(w.boxes.boxes().size(), 2);
+    QCOMPARE(w.boxes.boxes().size(), 3); // the box again, then "Verwerfen" asked once more
     QCOMPARE(w.boxes.boxes()[1].text, w.boxes.boxes()[0].text);
     QVERIFY(!QFile::exists(journal));
     w.boxes.whenShown = {};
@@ -250,7 +276,7 @@ void TestJournalOffer::takenByAnotherMeanwhile()
     for (const MessageBoxWatcher::Box &box : w.boxes.boxes())
         shown << (box.icon == QMessageBox::Critical ? QStringLiteral("error") : box.buttons.join(u'|'));
     QCOMPARE(shown, (QStringList{"Wiederherstellen|Speichern unter…|Verwerfen", "error",
-                                 "Wiederherstellen|Speichern unter…|Verwerfen", "error"}));
+                                 "Wiederherstellen|Speichern unter…|Verwerfen", "Behalten|Verwerfen", "error"}));
     QVERIFY2(w.boxes.boxes()[1].text.contains(QStringLiteral("anderen laufenden Programm")),
              qPrintable(w.boxes.boxes()[1].text));
     QVERIFY(w.form2.isHidden());
@@ -265,7 +291,7 @@ void TestJournalOffer::takenByAnotherMeanwhile()
 void TestJournalOffer::foreignJournalLeftAlone()
 {
     std::string header = recording::headerLine(QDateTime::currentDateTime(), QStringLiteral("simuliert"));
-    header.replace(header.find(";1;"), 3, ";7;");
+    header.replace(header.find(";" + std::to_string(recording::kJournalVersion) + ";"), 3, ";7;");
     const QByteArray bytes = QByteArray::fromStdString(header) + QByteArray(recording::kLineLength - 1, '0') + '\n';
     const QString path = QDir(m_folder).filePath(QStringLiteral("aufzeichnung-fremd.journal"));
     {
@@ -303,6 +329,86 @@ void TestJournalOffer::emptyJournalRemoved()
     w.shell.offerLeftJournals(m_folder);
     QCOMPARE(w.boxes.boxes().size(), 0);
     QVERIFY(!QFile::exists(path));
+}
+
+void TestJournalOffer::textTellsTheTruth_data()
+{
+    QTest::addColumn<int>("saved");
+    QTest::addColumn<int>("writes");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("most rows saved") << 17 << 3 << ": 20 Zeilen, davon 3 nicht gespeichert.";
+    QTest::newRow("with output writes") << 0 << 3 << "Sie enthält die Ausgaben an das Datenregister.";
+    QTest::newRow("without output writes") << 0 << 0 << "Ausgaben an das Datenregister enthält sie keine.";
+}
+
+// The box counts the unsaved rows, not all of them, and says whether the
+// output writes are in it; Escape leaves it as it is.
+void TestJournalOffer::textTellsTheTruth()
+{
+    QFETCH(int, saved);
+    QFETCH(int, writes);
+    QFETCH(QString, says);
+    const QString journal = leaveWrittenJournal(m_folder, std::size_t(saved), writes);
+    QVERIFY(!journal.isEmpty());
+    OfferWindows w;
+    QVERIFY(w.ready());
+    w.boxes.setClosing(false);
+    w.boxes.whenShown = [](const MessageBoxWatcher::Box &) {
+        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+    };
+    w.shell.offerLeftJournals(m_folder);
+    QCOMPARE(w.boxes.boxes().size(), 1);
+    QVERIFY2(w.boxes.boxes()[0].text.contains(says), qPrintable(w.boxes.boxes()[0].text));
+    QVERIFY(QFile::exists(journal));
+    w.boxes.whenShown = {};
+}
+
+// "Speichern unter…" as .vcd carries the journal's output writes.
+void TestJournalOffer::savedWithItsWrites()
+{
+    const QString journal = leaveWrittenJournal(m_folder, 0, 5);
+    QTemporaryDir files;
+    OfferWindows w;
+    QVERIFY(w.ready());
+    w.boxes.setAnswer(QStringLiteral("Speichern unter…"));
+    FileDialogDriver dialogs;
+    dialogs.setName(files.filePath(QStringLiteral("gerettet.vcd")));
+    w.shell.offerLeftJournals(m_folder);
+    const QByteArray vcd = readAll(files.filePath(QStringLiteral("gerettet.vcd")));
+    QVERIFY2(vcd.contains("data_written"), vcd.left(2000).constData());
+    QVERIFY(!QFile::exists(journal));
+}
+
+// A flipped bit costs its line: the box says so, the other rows are saved.
+void TestJournalOffer::damagedSavedWithTheRest()
+{
+    const QString journal = leaveWrittenJournal(m_folder, 0, 0);
+    {
+        QFile file(journal);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 header = file.readLine().size();
+        QVERIFY(file.seek(header + 3 * qint64(recording::kLineLength) + 20));
+        QVERIFY(file.write("9") == 1);
+    }
+    QTemporaryDir files;
+    OfferWindows w;
+    QVERIFY(w.ready());
+    w.boxes.setAnswer(QStringLiteral("Speichern unter…"));
+    w.boxes.whenShown = [&w](const MessageBoxWatcher::Box &) {
+        if (w.boxes.boxes().size() == 2)
+            w.boxes.setAnswer(QStringLiteral("OK"));
+    };
+    FileDialogDriver dialogs;
+    dialogs.setName(files.filePath(QStringLiteral("gerettet.csv")));
+    w.shell.offerLeftJournals(m_folder);
+    QVERIFY(w.boxes.boxes().size() >= 2);
+    QVERIFY2(w.boxes.boxes()[1].text.startsWith(QStringLiteral("Eine Zeile im Journal ist beschädigt")),
+             qPrintable(w.boxes.boxes()[1].text));
+    QVERIFY2(w.boxes.boxes()[1].text.contains(QStringLiteral("die übrigen 19 Zeilen")), qPrintable(w.boxes.boxes()[1].text));
+    const QList<QByteArray> lines = readAll(files.filePath(QStringLiteral("gerettet.csv"))).split('\n');
+    QCOMPARE(lines.size(), 19 + 2);
+    QVERIFY(!QFile::exists(journal));
+    w.boxes.whenShown = {};
 }
 
 VELKAN_TEST_MAIN(TestJournalOffer)

@@ -726,7 +726,7 @@ void TestPort::errorTexts_data()
     row(EFAULT, "ungültige Adresse (EFAULT)");
     row(EIO, "Ein-/Ausgabefehler (EIO)");
     // Saving a file and writing the trace.
-    row(ENOSPC, "kein Platz mehr auf dem Gerät (ENOSPC)");
+    row(ENOSPC, "kein Platz mehr auf dem Datenträger (ENOSPC)");
     row(EDQUOT, "Speicherkontingent überschritten (EDQUOT)");
     row(EFBIG, "Datei zu groß (EFBIG)");
     row(EEXIST, "Datei existiert bereits (EEXIST)");

@@ -27,15 +27,6 @@ QString describeError(int error)
     case EPERM:
         text = "Zugriff verweigert";
         break;
-    case ENOSPC:
-        text = "kein Platz mehr auf dem Datenträger";
-        break;
-    case EDQUOT:
-        text = "Speicherkontingent erschöpft";
-        break;
-    case EROFS:
-        text = "der Datenträger ist schreibgeschützt";
-        break;
     case ENOENT:
     case ENOTDIR:
         text = "der Ordner ist nicht vorhanden";

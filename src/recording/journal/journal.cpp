@@ -4,7 +4,7 @@
 
 #include "os/error_text.h"
 #include "recording/journal/journal_format.h"
-#include "recording/journal/journal_reader.h"
+#include "recording/journal/row_index.h"
 #include "os/unique_fd.h"
 
 #include <QDir>
@@ -14,11 +14,14 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace recording {
 
 namespace {
+
+QString errorText(int error) { return QString::fromStdString(os::errorText(error)); }
 
 QString stateFolder(const QString &home) { return QDir(home).filePath(QStringLiteral(".local/state/velkan")); }
 
@@ -51,11 +54,45 @@ QString journalFolder()
     return QDir::isAbsolutePath(account) ? stateFolder(account) : QString();
 }
 
-QStringList leftJournals(const QString &folder)
+JournalSummary summarizeJournal(const QString &path)
+{
+    const os::UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    struct stat info {};
+    if (!fd || ::fstat(fd.get(), &info) != 0)
+        throw JournalError(QStringLiteral("Das Journal „%1“ lässt sich nicht öffnen: %2.").arg(path, errorText(errno)));
+    std::vector<char> head(kMaxHeaderLength + 1);
+    const ssize_t got = readJournalBytes(fd.get(), head.data(), head.size(), 0);
+    if (got < 0)
+        throw JournalError(QStringLiteral("Das Journal „%1“ lässt sich nicht lesen: %2.").arg(path, errorText(errno)));
+    JournalSummary summary;
+    summary.path = path;
+    const auto parsed = parseHeader(std::span<const char>(head.data(), std::size_t(got)));
+    if (!parsed)
+        return summary;
+    const JournalHeader &header = parsed->header;
+    summary.started = header.started;
+    summary.version = header.version;
+    summary.readable = readable(header);
+    if (!summary.readable)
+        return summary;
+    const std::size_t size = std::size_t(std::max<off_t>(info.st_size, 0));
+    const std::size_t lines = size > parsed->length ? (size - parsed->length) / lineLength(header.version) : 0;
+    const JournalCounts counts = header.countsSound ? header.counts : JournalCounts{};
+    const std::size_t others = counts.writes + counts.gaps;
+    summary.rows = others <= lines ? lines - others : lines;
+    // A count beyond the lines is spoilt: nothing is taken as saved.
+    const std::size_t saved = counts.saved <= summary.rows ? counts.saved : 0;
+    summary.unsaved = summary.rows - saved;
+    summary.writes = counts.writes > 0;
+    summary.allSaved = header.countsSound && counts.saved == summary.rows;
+    return summary;
+}
+
+std::vector<JournalSummary> leftJournalSummaries(const QString &folder)
 {
     if (folder.isEmpty())
         return {};
-    QStringList left;
+    std::vector<JournalSummary> left;
     const QFileInfoList entries =
         QDir(folder).entryInfoList({QStringLiteral("*") + QLatin1StringView(kJournalSuffix)}, QDir::Files,
                                    QDir::Time | QDir::Reversed);
@@ -65,20 +102,41 @@ QStringList leftJournals(const QString &folder)
         const os::UniqueFd held = lockedFile(entry.filePath(), O_RDONLY);
         if (!held)
             continue;
-        // One whose rows were all saved (or given up) before its process
-        // ended holds nothing to recover: it goes, under the lock.
+        JournalSummary summary;
+        summary.path = entry.filePath();
         try {
-            const JournalReader reader(entry.filePath());
-            if (!reader.foreign() && reader.savedRows() >= reader.size()) {
-                ::unlink(QFile::encodeName(entry.filePath()).constData());
-                continue;
-            }
+            summary = summarizeJournal(entry.filePath());
         } catch (const JournalError &) {
             // Not readable as a journal: named as what it is by the one who offers it.
         }
-        left << entry.filePath();
+        // One whose rows were all saved (or given up) before its process
+        // ended holds nothing to recover: it goes, under the lock.
+        if (summary.readable && summary.allSaved) {
+            (void)removeDurably(entry.filePath());
+            continue;
+        }
+        left.push_back(summary);
     }
     return left;
+}
+
+QStringList leftJournals(const QString &folder)
+{
+    QStringList paths;
+    for (const JournalSummary &summary : leftJournalSummaries(folder))
+        paths << summary.path;
+    return paths;
+}
+
+int removeDurably(const QString &path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0)
+        return errno;
+    const os::UniqueFd folder(
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder || ::fsync(folder.get()) != 0)
+        return errno;
+    return 0;
 }
 
 void discardJournal(const QString &path)
@@ -87,11 +145,9 @@ void discardJournal(const QString &path)
     if (!fd)
         throw JournalError(errno == EWOULDBLOCK || errno == 0
                                ? QStringLiteral("Das Journal „%1“ wird von einem anderen laufenden Programm benutzt.").arg(path)
-                               : QStringLiteral("Das Journal „%1“ lässt sich nicht öffnen: %2.")
-                                     .arg(path, QString::fromStdString(os::errorText(errno))));
-    if (::unlink(QFile::encodeName(path).constData()) != 0)
-        throw JournalError(QStringLiteral("Das Journal „%1“ lässt sich nicht löschen: %2.")
-                               .arg(path, QString::fromStdString(os::errorText(errno))));
+                               : QStringLiteral("Das Journal „%1“ lässt sich nicht öffnen: %2.").arg(path, errorText(errno)));
+    if (const int error = removeDurably(path); error != 0 && QFileInfo::exists(path))
+        throw JournalError(QStringLiteral("Das Journal „%1“ lässt sich nicht löschen: %2.").arg(path, errorText(error)));
 }
 
 } // namespace recording

@@ -4,13 +4,16 @@
 // only queues the line (a short lock, never the disk), the thread writes what
 // is queued every 200 ms and makes it durable (fdatasync) at least once a
 // second and whenever asked; with nothing to do (a paused recording) it
-// sleeps until a row or a request comes. A disk that fails (full, gone, read-only) stops
-// the writer for good; failure() then names the cause. The file is locked
-// (flock) for the writer's whole life, so no other process takes it.
+// wakes only once a second, to see that its file is still there. A disk that
+// fails (full, gone, read-only), or a file removed or replaced under its
+// name, stops the writer for good; failure() then names the cause. The file
+// is locked (flock) for the writer's whole life, so no other process takes it.
 #pragma once
 
 #include "recording/gap_list.h"
 #include "recording/journal/journal_format.h"
+#include "recording/journal/journal_scan.h"
+#include "recording/journal/row_index.h"
 #include "recording/write_log.h"
 #include "os/unique_fd.h"
 
@@ -23,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -33,10 +37,12 @@ public:
     // A new journal in `folder` (created where missing); throws JournalError.
     static std::unique_ptr<JournalWriter> create(const QString &folder, const QDateTime &started,
                                                  const QString &portName);
-    // Takes over the left journal at `path`: locks it, finds its whole rows,
-    // cuts off the torn or spoilt tail behind them; new rows follow them.
-    // Throws JournalError, also where another process holds the journal or
-    // it is of another version.
+    // Takes over the left journal at `path`: locks it, finds its sound rows,
+    // writes and gaps, and skips (and counts) its damaged lines; new lines
+    // follow all of them, nothing of the file is cut off. A journal of the
+    // first format goes on in that format, without writes. Throws
+    // JournalError, also where another process holds the journal or it is of
+    // another version.
     struct Adopted {
         std::unique_ptr<JournalWriter> writer;
         std::size_t rows = 0;
@@ -49,6 +55,8 @@ public:
         int version = 0;          // the journal's format; 1 keeps no writes
     };
     static Adopted adopt(const QString &path);
+    // As adopt(), telling `progress` how far the reading of the rows is.
+    static Adopted adopt(const QString &path, const ScanProgress &progress);
 
     // Writes what is queued, makes it durable and closes the file; the file stays.
     ~JournalWriter();
@@ -57,9 +65,10 @@ public:
 
     // Queues a row; nothing once the writer has failed.
     void append(const Sample &sample);
-    // Queues a write of the data register made during the recording.
+    // Queues a write of the data register made during the recording (not
+    // kept by a journal of the first format).
     void appendWrite(std::int64_t elapsedUs, std::uint8_t value);
-    // Queues a stretch without a reading.
+    // Queues a stretch without a reading (as appendWrite).
     void appendGap(const Gap &gap);
     // Asks for the queued rows to be made durable soon, without waiting.
     void requestSync();
@@ -84,16 +93,45 @@ public:
     bool readRows(std::size_t first, std::span<Sample> out) const;
     [[nodiscard]] QString path() const { return m_path; }
 
+    // The format the journal is written in.
+    [[nodiscard]] int version() const { return m_version; }
+
 private:
-    JournalWriter(QString path, os::UniqueFd fd, std::size_t headerLength, std::size_t savedAt, std::size_t rows,
-                  bool syncFolder);
+    // Where a journal's file stands when a writer takes it.
+    struct Place {
+        std::size_t headerLength = 0;
+        std::size_t countsAt = 0; // the header's counts, 0 without them
+        int version = kJournalVersion;
+        std::size_t rows = 0;
+        std::size_t lines = 0;
+        std::int64_t lastRowUs = 0;
+        JournalCounts counts;
+    };
+    JournalWriter(QString path, os::UniqueFd fd, const Place &place, RowIndex index, bool syncFolder);
     void run(bool syncFolder);
     void fail(int error);
+    // Queues a line; a row's with the time of the row before it.
+    void queue(const std::string &line, std::optional<std::int64_t> rowAfterUs = std::nullopt);
+    // Writes one batch of lines and what the header should say; false once failed.
+    bool writeBatch(const std::string &batch, std::size_t rows);
+    bool writeCounts(const JournalCounts &counts);
+    // Whether the file is still the one under its name.
+    [[nodiscard]] int checkName() const;
 
     QString m_path;
     os::UniqueFd m_fd;
     std::size_t m_headerLength;
-    std::size_t m_savedAt; // the header's saved count, 0 without one
+    std::size_t m_countsAt;
+    int m_version;
+    RowIndex m_index;
+    std::size_t m_lines;         // lines appended in all (the recording's thread)
+    std::int64_t m_lastRowUs;    // the last row's time (the recording's thread)
+    std::size_t m_linesWritten;  // lines in the file (the writer's thread)
+    JournalCounts m_counts;      // what the header says (the writer's thread)
+    std::size_t m_pendingWrites = 0, m_pendingGaps = 0; // of the queue, under m_mutex
+    std::size_t m_fileWrites, m_fileGaps;               // in the file (the writer's thread)
+    std::size_t m_savedNow;                             // the saved count to keep (the writer's thread)
+    std::size_t m_pendingRows = 0;                      // rows in the queue, under m_mutex
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;    // the thread: rows, a sync asked for, the end
@@ -103,13 +141,17 @@ private:
     bool m_syncWanted = false;
     bool m_idle = false; // the thread waits for work without a timeout
     std::optional<std::size_t> m_savedWanted; // a saved count to write into the header
+    dev_t m_device = 0; // the file's identity, to tell it from another under its name
+    ino_t m_inode = 0;
     bool m_stop = false;
     bool m_discard = false;
     bool m_removed = false;
     std::atomic<int> m_failure{0};
     std::atomic<std::size_t> m_written;
     std::atomic<std::size_t> m_durable;
-    mutable std::vector<char> m_readBuffer; // for readRows, on the reading thread only
+    std::size_t m_linesDurable; // lines made durable, under m_mutex
+    mutable std::mutex m_readMutex;         // readRows from more than one thread
+    mutable std::vector<char> m_readBuffer;
     std::thread m_thread;
 };
 

@@ -5,6 +5,7 @@
 // opened, saves through links, the owner kept, long names, and the causes of
 // failures in German.
 #include "recording/files/atomic_file.h"
+#include "os/error_text.h"
 #include "file_size_limit.h"
 #include "saved_files.h"
 #include "small_file_system.h"
@@ -75,6 +76,8 @@ private slots:
     void longNames();
     void errorTexts_data();
     void errorTexts();
+    void diskErrorsWordedOnce_data();
+    void diskErrorsWordedOnce();
     void everyErrorItsOwnText();
 };
 
@@ -372,6 +375,21 @@ void TestAtomicFile::errorTexts_data()
 
 // A failed save's cause in German with the errno's name, never the C
 // library's English text; a number without a name is named as a number.
+void TestAtomicFile::diskErrorsWordedOnce_data()
+{
+    QTest::addColumn<int>("error");
+    for (const int error : {ENOSPC, EDQUOT, EROFS, EIO})
+        QTest::newRow(::strerrorname_np(error)) << error;
+}
+
+// A full, read-only or over-quota disk reads the same in a save's box as in
+// the journal's: one German text per errno.
+void TestAtomicFile::diskErrorsWordedOnce()
+{
+    QFETCH(int, error);
+    QCOMPARE(recording::describeError(error), QString::fromStdString(os::errorText(error)));
+}
+
 void TestAtomicFile::errorTexts()
 {
     QFETCH(int, error);

@@ -174,38 +174,53 @@ void TestJournal::cutAtEveryByte()
 void TestJournal::spoiltJournals_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<int>("rows");
+    QTest::addColumn<std::vector<Sample>>("kept"); // the rows read back
+    QTest::addColumn<int>("bad");                  // lines skipped as damaged
     const QByteArray whole = journalBytes(kSamples);
     const int header = int(whole.indexOf('\n')) + 1;
     const int line = int(recording::kLineLength);
+    const auto rows = [](std::vector<Sample> samples, std::initializer_list<std::size_t> at) {
+        std::vector<Sample> picked;
+        for (const std::size_t i : at)
+            picked.push_back(samples[i]);
+        return picked;
+    };
     QByteArray digit = whole;
     digit[header + line + 3] = digit[header + line + 3] == '1' ? '2' : '1';
-    QTest::newRow("a digit changed in the second line") << digit << 1;
+    QTest::newRow("a digit changed in the second line") << digit << rows(kSamples, {0, 2}) << 1;
     QByteArray swapped = whole;
-    std::swap(swapped[header + line + 10], swapped[header + line + 11]);
-    std::swap(swapped[header + line + 14], swapped[header + line + 15]);
-    QTest::newRow("digits swapped in the second line") << swapped << 1;
+    std::swap(swapped[header + line + 27], swapped[header + line + 28]); // status 87
+    std::swap(swapped[header + line + 30], swapped[header + line + 31]); // data A5
+    QTest::newRow("digits swapped in the second line") << swapped << rows(kSamples, {0, 2}) << 1;
     QByteArray zeros = whole;
     zeros.replace(header + 2 * line, line, QByteArray(line, '\0'));
-    QTest::newRow("the last line zeros, as a power cut leaves it") << zeros << 2;
+    QTest::newRow("the last line zeros, as a power cut leaves it") << zeros << rows(kSamples, {0, 1}) << 0;
     QByteArray newline = whole;
     newline[header + line - 1] = ';';
-    QTest::newRow("a line without its newline") << newline << 0;
-    QTest::newRow("a line too many bytes long") << whole.left(header + line) + "0" + whole.mid(header + line) << 1;
+    QTest::newRow("a line without its newline") << newline << rows(kSamples, {1, 2}) << 1;
+    // Every line behind the extra byte is out of its place.
+    QTest::newRow("a line too many bytes long")
+        << whole.left(header + line) + "0" + whole.mid(header + line) << rows(kSamples, {0}) << 2;
     QTest::newRow("a port name with ';' and a newline")
-        << journalBytes(kSamples, QStringLiteral("a;b\nc")) << 3;
+        << journalBytes(kSamples, QStringLiteral("a;b\nc")) << kSamples << 0;
+    std::vector<Sample> back = kSamples;
+    back.insert(back.begin() + 2, Sample{1'000, 0, 0x7F});
+    QTest::newRow("a sound row back in time between two") << journalBytes(back) << rows(back, {0, 1, 3}) << 1;
 }
 
 void TestJournal::spoiltJournals()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(int, rows);
+    QFETCH(std::vector<Sample>, kept);
+    QFETCH(int, bad);
     const QString path = writeFile(m_dir->filePath(QStringLiteral("a.journal")), bytes);
     const JournalReader reader(path);
-    QCOMPARE(reader.size(), std::size_t(rows));
+    QCOMPARE(reader.size(), kept.size());
+    QCOMPARE(reader.badLines(), std::size_t(bad));
     const std::vector<Sample> read = allOf(reader);
-    for (int i = 0; i < rows; ++i)
-        QVERIFY(same(read[std::size_t(i)], kSamples[std::size_t(i)]));
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        QVERIFY(same(read[i], kept[i]));
+    QCOMPARE(QFileInfo(path).size(), bytes.size()); // nothing cut off
 }
 
 void TestJournal::notAJournal_data()
@@ -216,7 +231,7 @@ void TestJournal::notAJournal_data()
     QTest::newRow("a .csv file") << QByteArray("Nr.;Zeit (ms);Uhrzeit\r\n1;0;13:05:42,017\r\n") << false;
     QTest::newRow("a header without its end") << QByteArray(5000, 'v') << false;
     QByteArray later = journalBytes(kSamples);
-    later.replace("velkan-journal;1;", "velkan-journal;2;");
+    later.replace("velkan-journal;2;", "velkan-journal;3;");
     QTest::newRow("a later version") << later << true;
     QByteArray columns = journalBytes(kSamples);
     columns.replace("ack_pulses,", "ack_pulses,volts,");
@@ -510,9 +525,11 @@ void TestJournal::tornJournalRecoveredAndContinued()
         recorder.start(Recorder::Clock::now());
         recorder.add(0x11, Recorder::Clock::now(), 7);
         QVERIFY(recorder.makeDurable());
-        // The new row took the torn one's place.
+        // The new row follows the torn one, which is skipped, not cut off.
         const JournalReader reader(path);
         QCOMPARE(reader.size(), 3u);
+        QCOMPARE(reader.badLines(), 1u);
+        QVERIFY(QFileInfo(path).size() >= whole.size());
         QVERIFY(same(reader.at(1), kSamples[1]));
         QCOMPARE(reader.at(2).status, 0x11);
         QVERIFY(reader.at(2).elapsedUs > kSamples[1].elapsedUs);
