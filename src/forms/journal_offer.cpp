@@ -24,10 +24,12 @@ const QString kSaveAs = QStringLiteral("Speichern unter…");
 const QString kDiscard = QStringLiteral("Verwerfen");
 const QString kKeep = QStringLiteral("Behalten");
 
+// When a recording began, with its preposition: "vom 17.12.2026 …", "von unbekannter Zeit".
 QString startText(const QDateTime &started)
 {
-    return started.isValid() ? started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
-                             : QStringLiteral("unbekannter Zeit");
+    return started.isValid()
+               ? QStringLiteral("vom ") + started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+               : QStringLiteral("von unbekannter Zeit");
 }
 
 void discard(const QString &path)
@@ -83,7 +85,7 @@ bool reopened(std::optional<recording::JournalReader> &journal, const QString &p
 
 QString journalOfferText(const QDateTime &started, std::size_t rows)
 {
-    return QStringLiteral("Eine Aufzeichnung vom %1 mit %2 wurde nicht gespeichert.")
+    return QStringLiteral("Eine Aufzeichnung %1 mit %2 wurde nicht gespeichert.")
         .arg(startText(started), rows == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(rows));
 }
 
@@ -103,7 +105,7 @@ void offerLeftJournals(QWidget *parent, const RecoverJournal &recover, const QSt
             continue;
         }
         if (journal->foreign()) {
-            offerUnreadable(path, QStringLiteral("Eine Aufzeichnung vom %1 aus einer anderen Version des Programms "
+            offerUnreadable(path, QStringLiteral("Eine Aufzeichnung %1 aus einer anderen Version des Programms "
                                                  "wurde nicht gespeichert; diese Version kann sie nicht lesen.")
                                       .arg(startText(journal->started())));
             continue;

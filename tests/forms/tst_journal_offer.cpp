@@ -8,6 +8,7 @@
 // journal once one is taken over, a journal of another version, and one cut
 // before its header reached the disk.
 #include "file_dialog_driver.h"
+#include "forms/journal_offer.h"
 #include "recording/journal/journal.h"
 #include "recording/journal/journal_format.h"
 #include "recording/recorder.h"
@@ -86,6 +87,8 @@ private slots:
     void takenByAnotherMeanwhile();
     void foreignJournalLeftAlone();
     void emptyJournalRemoved();
+    void offerText_data();
+    void offerText();
 };
 
 void TestJournalOffer::answers_data()
@@ -303,6 +306,26 @@ void TestJournalOffer::emptyJournalRemoved()
     w.shell.offerLeftJournals(m_folder);
     QCOMPARE(w.boxes.boxes().size(), 0);
     QVERIFY(!QFile::exists(path));
+}
+
+void TestJournalOffer::offerText_data()
+{
+    QTest::addColumn<QDateTime>("started");
+    QTest::addColumn<qulonglong>("rows");
+    QTest::addColumn<QString>("text");
+    const QDateTime known(QDate(2026, 12, 17), QTime(8, 30, 5));
+    QTest::newRow("known start, one row")
+        << known << 1ull << "Eine Aufzeichnung vom 17.12.2026 08:30:05 mit 1 Zeile wurde nicht gespeichert.";
+    QTest::newRow("unknown start, rows")
+        << QDateTime() << 7ull << "Eine Aufzeichnung von unbekannter Zeit mit 7 Zeilen wurde nicht gespeichert.";
+}
+
+void TestJournalOffer::offerText()
+{
+    QFETCH(QDateTime, started);
+    QFETCH(qulonglong, rows);
+    QFETCH(QString, text);
+    QCOMPARE(forms::journalOfferText(started, std::size_t(rows)), text);
 }
 
 VELKAN_TEST_MAIN(TestJournalOffer)
