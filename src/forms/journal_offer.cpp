@@ -24,10 +24,12 @@ const QString kSaveAs = QStringLiteral("Speichern unter…");
 const QString kDiscard = QStringLiteral("Verwerfen");
 const QString kKeep = QStringLiteral("Behalten");
 
+// When a recording began, with its preposition: "vom 17.12.2026 …", "von unbekannter Zeit".
 QString startText(const QDateTime &started)
 {
-    return started.isValid() ? started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
-                             : QStringLiteral("unbekannter Zeit");
+    return started.isValid()
+               ? QStringLiteral("vom ") + started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+               : QStringLiteral("von unbekannter Zeit");
 }
 
 void discard(const QString &path)
@@ -105,7 +107,7 @@ void offerUnreadable(const QString &path, const QString &why)
 // "Verwerfen" deletes for good: asked once more, keeping it the default.
 bool discardConfirmed(const recording::JournalSummary &journal)
 {
-    const QString text = QStringLiteral("Die Aufzeichnung vom %1 wird endgültig gelöscht; %2 davon sind nirgends "
+    const QString text = QStringLiteral("Die Aufzeichnung %1 wird endgültig gelöscht; %2 davon sind nirgends "
                                         "sonst gespeichert.")
                              .arg(startText(journal.started), rowsText(journal.unsaved));
     return toolkit::choose(kCaption, text, {kKeep, kDiscard}) == 1;
@@ -143,7 +145,7 @@ void offerOne(QWidget *parent, const recording::JournalSummary &journal, const R
 
 QString journalOfferText(const recording::JournalSummary &journal, bool restorable)
 {
-    QString text = QStringLiteral("Eine Aufzeichnung vom %1 ist im Journal geblieben: %2, davon %3 nicht gespeichert.")
+    QString text = QStringLiteral("Eine Aufzeichnung %1 ist im Journal geblieben: %2, davon %3 nicht gespeichert.")
                        .arg(startText(journal.started), rowsText(journal.rows))
                        .arg(journal.unsaved);
     if (journal.version < recording::kJournalVersion)
@@ -171,7 +173,7 @@ void offerLeftJournals(QWidget *parent, const RecoverJournal &recover, const QSt
                 discard(journal.path);
             else if (journal.version != 0)
                 offerUnreadable(journal.path,
-                                QStringLiteral("Eine Aufzeichnung vom %1 aus einer anderen Version des Programms "
+                                QStringLiteral("Eine Aufzeichnung %1 aus einer anderen Version des Programms "
                                                "wurde nicht gespeichert; diese Version kann sie nicht lesen.")
                                     .arg(startText(journal.started)));
             else

@@ -135,9 +135,11 @@ void RecordingPanel::sizeColumns()
     const QFontMetrics header = ui.Tabelle->horizontalHeader()->fontMetrics();
     const auto &layout = m_model.layout();
     for (int column = 0; column < int(layout.size()); ++column) {
-        const QString widest = layout[std::size_t(column)].field == recording::Field::TimeOfDay
-                                   ? QStringLiteral("00:00:00,000")
-                                   : QStringLiteral("0000000");
+        // The time since the start fits for more than a hundred days.
+        const recording::Field field = layout[std::size_t(column)].field;
+        const QString widest = field == recording::Field::TimeOfDay ? QStringLiteral("00:00:00,000")
+                               : field == recording::Field::Elapsed ? QStringLiteral("0000000000")
+                                                                    : QStringLiteral("0000000");
         const QString title = m_model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         ui.Tabelle->setColumnWidth(column,
                                    std::max(header.horizontalAdvance(title), header.horizontalAdvance(widest)) + 12);
@@ -345,9 +347,11 @@ void RecordingPanel::showAck(bool now)
     // While a recording runs, its count (the one in its rows); else the window's own.
     const recording::AckCounter &shown = m_recorder.recording() ? m_recordingAck : m_ack;
     const QString rate = QString::number(shown.perSecond(time), 'f', 1).replace(u'.', u',');
-    ui.Label_ACK->setText(QStringLiteral("ACK: %1 Impulse, %2/s%3")
-                              .arg(shown.count())
-                              .arg(rate, sampled ? QStringLiteral(" (abgetastet)")
+    const auto pulses = shown.count();
+    ui.Label_ACK->setText(QStringLiteral("ACK: %1 %2, %3/s%4")
+                              .arg(pulses)
+                              .arg(pulses == 1 ? QStringLiteral("Impuls") : QStringLiteral("Impulse"), rate,
+                                   sampled ? QStringLiteral(" (abgetastet)")
                                                  : QString()));
     const QString since = m_recorder.recording() ? QStringLiteral("seit Beginn der Aufzeichnung")
                                                  : QStringLiteral("seit das Fenster gezeigt wird");

@@ -6,30 +6,24 @@
 #include "forms/run_player.h"
 #include "forms/runs.h"
 #include "port/port.h"
+#include "forms/port_status.h"
+#include "toolkit/widgets/fixed_looks.h"
 #include "toolkit/widgets/focus_keeper.h"
-#include "toolkit/widgets/light_palette.h"
 #include "toolkit/paint/frame_pacer.h"
-#include "toolkit/paint/picture_style.h"
 #include "toolkit/widgets/menu.h"
 #include "toolkit/widgets/message_box.h"
 #include "toolkit/conversion/str_to_int.h"
 #include "toolkit/widgets/window_placement.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLayout>
-#include <QStyle>
 #include <exception>
 #include <functional>
 
 namespace {
 
 constexpr QPoint kPosition{389, 162};
-
-// How often the status reads data lines that are inputs: often enough to
-// follow a hand on a switch, seldom enough to cost nothing.
-constexpr int kLinesInterval = 200;
 
 constexpr std::array<int, 8> kBits{1, 2, 4, 8, 16, 32, 64, 128};
 
@@ -64,11 +58,11 @@ const QString kAuthor = QStringLiteral("Velkan stammt von den Velkan-Entwicklern
 TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     ui.setupUi(this);
-    keepLooks();
-    m_statusColour = ui.Label1->palette().color(QPalette::WindowText);
-    m_linesTimer.setObjectName(QStringLiteral("Timer_Portstatus"));
-    m_linesTimer.setInterval(kLinesInterval);
-    connect(&m_linesTimer, &QTimer::timeout, this, &TForm1::LinesTimer);
+    // Laid out to the pixel, black on silver, in one style; the colours the
+    // form sets (the silver, the field's red, the status's green) stay.
+    toolkit::keepFixedLooks(*this);
+    m_status = new forms::PortStatus(*this, *ui.Label1, {ui.Bevel1, ui.Label5, ui.Label1, ui.Label2},
+                                     [this] { UpdatePortstatus(); });
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -108,59 +102,15 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 
 TForm1::~TForm1() = default;
 
-// The window is laid out to the pixel, left to right, black on silver, in one
-// style: -reverse, -style and a dark desktop change the input window and the
-// boxes only. Every control takes the light palette for each
-// colour the desktop gave it, so its text colour comes with its background;
-// the colours the form sets (the silver, the field's red, the status's green)
-// stay. Each control gets its palette itself: a desktop theme gives labels,
-// buttons and fields palettes of their own, which a parent's would not reach.
-// The menus keep the style that draws their marks.
-void TForm1::keepLooks()
-{
-    setLayoutDirection(Qt::LeftToRight);
-    QStyle *fixed = toolkit::PictureStyle::fixed();
-    if (!fixed)
-        return;
-    const QPalette light = toolkit::lightPalette();
-    const QStyle *shared = QApplication::style();
-    QList<QWidget *> controls = findChildren<QWidget *>();
-    controls.prepend(this);
-    for (QWidget *control : controls) {
-        if (control->style() == shared)
-            control->setStyle(fixed);
-        const QPalette desktop = QApplication::palette(control);
-        QPalette kept = control->palette();
-        for (int group = 0; group < QPalette::NColorGroups; ++group)
-            for (int role = 0; role < QPalette::NColorRoles; ++role) {
-                const auto g = QPalette::ColorGroup(group);
-                const auto r = QPalette::ColorRole(role);
-                if (kept.brush(g, r) == desktop.brush(g, r))
-                    kept.setBrush(g, r, light.brush(g, r));
-            }
-        control->setPalette(kept);
-    }
-}
-
 void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // What the lines carried while the window was hidden.
-    if (m_dataLinesInput)
-        LinesTimer();
-    followLines();
     if (m_shownBefore)
         return;
     m_shownBefore = true;
     // The first digit typed replaces the "0".
     ui.Ed_Eingabe->setFocus(Qt::TabFocusReason);
     ui.Ed_Eingabe->selectAll();
-}
-
-void TForm1::hideEvent(QHideEvent *event)
-{
-    QMainWindow::hideEvent(event);
-    followLines();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -210,59 +160,9 @@ void TForm1::UpdatePortstatus()
     ui.Label1->setText(QString::number(byte));
 }
 
-void TForm1::setPortName(const QString &name)
-{
-    m_portName = name;
-    showPortTip();
-}
+void TForm1::setPortName(const QString &name) { m_status->setPortName(name); }
 
-// The input window turned the data lines to inputs or back: "Portstatus"
-// says so in its tooltip, shows the byte in blue and reads it anew, since the
-// lines, not the register, are what it shows now; no control moves.
-void TForm1::setDataLinesInput(bool input)
-{
-    m_dataLinesInput = input;
-    showPortTip();
-    QPalette colours = ui.Label1->palette();
-    colours.setColor(QPalette::WindowText, input ? QColor(0x00, 0x00, 0xb0) : m_statusColour);
-    ui.Label1->setPalette(colours);
-    toolkit::guarded([this] { UpdatePortstatus(); });
-    followLines();
-}
-
-// Lines that are inputs change without a write: while they are and the
-// window is shown, the status reads them on a light timer.
-void TForm1::followLines()
-{
-    if (!m_dataLinesInput || !isVisible())
-        m_linesTimer.stop();
-    else if (!m_linesTimer.isActive())
-        m_linesTimer.start();
-}
-
-// A port that fails is reported once: the timer stops before the box opens.
-void TForm1::LinesTimer()
-{
-    toolkit::guarded([this] {
-        try {
-            UpdatePortstatus();
-        } catch (...) {
-            m_linesTimer.stop();
-            throw;
-        }
-    });
-}
-
-void TForm1::showPortTip()
-{
-    QString tip = QStringLiteral("Port: ") + m_portName;
-    if (m_dataLinesInput)
-        tip += QStringLiteral("\nDie Datenleitungen sind Eingänge: der Portstatus zeigt das Byte auf den "
-                              "Leitungen; was hier ausgegeben wird, wartet im Register, bis sie wieder "
-                              "Ausgänge sind.");
-    for (QWidget *part : std::initializer_list<QWidget *>{ui.Bevel1, ui.Label5, ui.Label1, ui.Label2})
-        part->setToolTip(tip);
-}
+void TForm1::setDataLinesInput(bool input) { m_status->setDataLinesInput(input); }
 
 void TForm1::Ed_EingabeChange()
 {

@@ -23,12 +23,11 @@
 
 #include "ui_velkan_unit.h"
 
-#include <QColor>
 #include <QMainWindow>
-#include <QTimer>
 #include <memory>
 
 namespace forms {
+class PortStatus;
 class RunPlayer;
 }
 
@@ -61,16 +60,10 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
-    void showPortTip();
-    void followLines();
-    void LinesTimer();
     void FormCreate();
     void FormClose();
-
-    void keepLooks();
 
     void Ed_EingabeChange();
     void Btn_Alles_anClick();
@@ -98,10 +91,6 @@ private:
 
     Ui::TForm1 ui;
     std::unique_ptr<forms::RunPlayer> m_runs;
-    QString m_portName;
-    QColor m_statusColour; // the status's own green
-    // Reads the lines for the status while they are inputs and the window shown.
-    QTimer m_linesTimer{this};
-    bool m_dataLinesInput = false;
+    forms::PortStatus *m_status = nullptr; // the tooltip and the data lines' colour and reading
     bool m_shownBefore = false;
 };

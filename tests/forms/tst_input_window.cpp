@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -108,10 +109,14 @@ private slots:
     void dataLinesCannotTurn();
     void ackPulsesCounted();
     void ackCountHeldAcrossPauseAndSwitch();
+    void ackCountSaysImpulsOrImpulse_data();
+    void ackCountSaysImpulsOrImpulse();
     void outputWritesLogged();
 
     void tableCarriesTheLines_data();
     void tableCarriesTheLines();
+    void timeColumnFitsLongRecordings_data();
+    void timeColumnFitsLongRecordings();
     void save_data();
     void save();
     void savedTwiceToOneCsv();
@@ -570,6 +575,38 @@ void TestInputWindow::ackCountHeldAcrossPauseAndSwitch()
     QCOMPARE(w.cell(w.rows() - 1, ackColumn), QStringLiteral("32"));
 }
 
+void TestInputWindow::ackCountSaysImpulsOrImpulse_data()
+{
+    QTest::addColumn<int>("pulses");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << 0 << "ACK: 0 Impulse, ";
+    QTest::newRow("one") << 1 << "ACK: 1 Impuls, ";
+    QTest::newRow("two") << 2 << "ACK: 2 Impulse, ";
+}
+
+void TestInputWindow::ackCountSaysImpulsOrImpulse()
+{
+    QFETCH(int, pulses);
+    QFETCH(QString, text);
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    w.chooseInterval(5);
+    auto *label = w.input<QLabel>("Label_ACK");
+    const auto ack = [&w](bool high) {
+        const std::uint8_t bit = std::uint8_t(1u << port::kStatusLines[3].bit);
+        const std::uint8_t status = port::kStatusLines[3].inverted == high ? 0 : bit;
+        const int before = w.statusReads();
+        w.port.setStatus(status);
+        QTRY_VERIFY(w.statusReads() >= before + 2); // seen in the samples
+    };
+    ack(false);
+    for (int pulse = 0; pulse < pulses; ++pulse) {
+        ack(true);
+        ack(false);
+    }
+    QTRY_VERIFY2(label->text().startsWith(text), qPrintable(label->text()));
+}
+
 void TestInputWindow::followsTheLoopbackPlug()
 {
     InputWindow w;
@@ -707,6 +744,27 @@ void TestInputWindow::tableCarriesTheLines()
     for (int column = kFirst; column < model->columnCount(); ++column)
         QVERIFY2(w.table()->columnWidth(column) >= header.horizontalAdvance(shownTitles[column - kFirst]),
                  qPrintable(shownTitles[column - kFirst]));
+}
+
+void TestInputWindow::timeColumnFitsLongRecordings_data()
+{
+    QTest::addColumn<qlonglong>("ms");
+    QTest::newRow("2 h 47 min") << 10'000'000ll;
+    QTest::newRow("a day") << 86'400'000ll;
+    QTest::newRow("a hundred days") << 8'640'000'000ll;
+}
+
+// "Zeit (ms)" shows the time of a long recording whole, not cut short.
+void TestInputWindow::timeColumnFitsLongRecordings()
+{
+    QFETCH(qlonglong, ms);
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    QCOMPARE(w.table()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Zeit (ms)"));
+    const int margins = 2 * (w.table()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.table()) + 1);
+    const int needed = w.table()->fontMetrics().horizontalAdvance(QString::number(ms)) + margins;
+    QVERIFY2(w.table()->columnWidth(1) >= needed,
+             qPrintable(QStringLiteral("%1 < %2").arg(w.table()->columnWidth(1)).arg(needed)));
 }
 
 void TestInputWindow::save_data()

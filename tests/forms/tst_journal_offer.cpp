@@ -8,6 +8,7 @@
 // journal once one is taken over, a journal of another version, and one cut
 // before its header reached the disk.
 #include "file_dialog_driver.h"
+#include "forms/journal_offer.h"
 #include "recording/journal/journal.h"
 #include "recording/journal/journal_format.h"
 #include "recording/recorder.h"
@@ -104,6 +105,8 @@ private slots:
     void textTellsTheTruth();
     void savedWithItsWrites();
     void damagedSavedWithTheRest();
+    void offerText_data();
+    void offerText();
 };
 
 void TestJournalOffer::answers_data()
@@ -409,6 +412,33 @@ void TestJournalOffer::damagedSavedWithTheRest()
     QCOMPARE(lines.size(), 19 + 2);
     QVERIFY(!QFile::exists(journal));
     w.boxes.whenShown = {};
+}
+
+void TestJournalOffer::offerText_data()
+{
+    QTest::addColumn<QDateTime>("started");
+    QTest::addColumn<qulonglong>("rows");
+    QTest::addColumn<QString>("begins");
+    const QDateTime known(QDate(2026, 12, 17), QTime(8, 30, 5));
+    QTest::newRow("known start, one row")
+        << known << 1ull << "Eine Aufzeichnung vom 17.12.2026 08:30:05 ist im Journal geblieben: 1 Zeile, davon 1 ";
+    QTest::newRow("unknown start, rows")
+        << QDateTime() << 7ull << "Eine Aufzeichnung von unbekannter Zeit ist im Journal geblieben: 7 Zeilen, davon 7 ";
+}
+
+// The date with its preposition, the rows in singular or plural.
+void TestJournalOffer::offerText()
+{
+    QFETCH(QDateTime, started);
+    QFETCH(qulonglong, rows);
+    QFETCH(QString, begins);
+    recording::JournalSummary journal;
+    journal.started = started;
+    journal.version = recording::kJournalVersion;
+    journal.rows = journal.unsaved = std::size_t(rows);
+    journal.readable = true;
+    const QString text = forms::journalOfferText(journal, true);
+    QVERIFY2(text.startsWith(begins), qPrintable(text));
 }
 
 VELKAN_TEST_MAIN(TestJournalOffer)

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QToolTip>
 
 using Writes = QList<std::int32_t>;
 
@@ -420,6 +421,11 @@ void TestOutputValue::statusFollowsTheDataLines()
     QTest::mouseClick(dataLines, Qt::LeftButton);
     QVERIFY(w.port.dataInput());
     QCOMPARE(w.ui.Label1->text(), QStringLiteral("165")); // read when switching
+    // The tooltip that says so is broken into lines that fit a small screen.
+    const QStringList tip = w.ui.Label1->toolTip().split(u'\n');
+    QVERIFY(tip.size() > 2);
+    for (const QString &line : tip)
+        QVERIFY2(QFontMetrics(QToolTip::font()).horizontalAdvance(line) <= 480, qPrintable(line));
 
     if (then == u"show") {
         w.port.setLines(0xFF);
