@@ -346,15 +346,21 @@ save_through_dialog() {
     done
     save_dialog_open || fail "Alt+S opened no save dialog"
     window=$dialog
-    activate_window "the save dialog to be active"
-    sleep 1
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 20 "$save_target"
-    sleep 0.3
-    xdotool key --clearmodifiers Return
+    type_into_save_dialog "$save_target"
     typed_at=$SECONDS
     wait_until 20 "$2" saved_or_retyped
     window=$input
+}
+
+# type_into_save_dialog FILE: the save dialog in $window made active, FILE
+# typed over its name field, and Return.
+type_into_save_dialog() {
+    activate_window "the save dialog to be active"
+    sleep 1
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 "$1"
+    sleep 0.3
+    xdotool key --clearmodifiers Return
 }
 
 save_dialog_open() {
