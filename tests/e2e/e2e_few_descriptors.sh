@@ -6,14 +6,15 @@
 # window and is asked to save twice. How far so few descriptors reach depends
 # on the machine (the dialog's own threads, the toolkit's, the save's), so
 # each outcome a user can meet is accepted as long as nothing is lost:
-#  - the journal finds no descriptor to go on with: its box says so, and the
-#    recording goes on in memory;
+#  - the journal finds no descriptor to begin or go on with: its box says
+#    so (a crash would lose the recording), and it goes on in memory;
 #  - the save goes through: the file is a workbook;
 #  - the save finds no descriptor: its box says so, the recording stays and
 #    the next "Speichern…" opens again;
 #  - a library aborts the process (GLib's "Creating pipes for GWakeup: Too
 #    many open files", SIGTRAP): 0 is the last value put out, the journal
-#    is kept, and the next start offers it.
+#    is kept, and the next start offers it (where the journal's box came
+#    first, the loss it announced).
 # After the saves, Alt+F4 ends the tool with status 0 and 0 on the port,
 # "Nein" given up the recording where it is still unsaved.
 # Usage: e2e_few_descriptors.sh BUILD_DIR (the program is BUILD_DIR/src/velkan).
@@ -24,16 +25,19 @@ source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 
 build=$(cd "${1:?usage: e2e_few_descriptors.sh BUILD_DIR}" && pwd)
 session_prepare e2e_few_descriptors "$build/src/velkan" prlimit import
-fail_details() { import -window root "$build/velkan-e2e-few-descriptors-fail.png" 2>/dev/null || true; }
+fail_details() {
+    echo "outcomes before: ${outcomes[*]:-none}"
+    import -window root "$build/velkan-e2e-few-descriptors-fail.png" 2>/dev/null || true
+}
 state=$work/state
 
 # Once the recording runs, the program's end by itself is one of the outcomes.
-recording=0 unsaved=1 saved_file=''
+recording=0 unsaved=1 saved_file='' warned=''
 outcomes=()
 running() {
     alive "$velkan_pid" && return 0
     ((recording)) || fail "the program ended early"
-    ended_inside_library "${fail_case:+at }${fail_case:-after the saves}" "$state" "$saved_file"
+    ended_inside_library "${fail_case:+at }${fail_case:-after the saves}" "$state" "${saved_file:-$warned}"
     echo "e2e_few_descriptors: PASS (outcomes: ${outcomes[*]:+${outcomes[*]}, }ended inside a library)"
     exit 0
 }
@@ -64,6 +68,7 @@ sleep 1
 for ((try = 0; try < 3; try++)); do
     if named_window '^velkan$'; then
         outcomes+=("journal stopped")
+        warned=WARNED
         close_box
     fi
     window=$input

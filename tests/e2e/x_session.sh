@@ -470,14 +470,16 @@ last_data_write_is_zero() {
     check_register "$1"
 }
 
-# ended_inside_library WHEN STATE [SAVED]: the program, with a recording
-# and its journal below STATE, has ended by itself WHEN. Under a limit of
+# ended_inside_library WHEN STATE [SAVED|WARNED]: the program, with a
+# recording and its journal below STATE, has ended by itself WHEN. Under a limit of
 # descriptors or memory that is an outcome a user can meet: a library it
 # uses aborts (GLib ends the process with SIGTRAP when it finds no descriptor
 # for a thread's wake-up pipe). Nothing may be lost then: the process ended
 # by SIGTRAP or SIGABRT, 0 is the last value put out, the journal is kept,
 # and the next start, without the limit, offers it; unless the recording
-# was saved to the file SAVED before. Fails otherwise.
+# was saved to the file SAVED before, or the tool had said (WARNED, its box)
+# that its journal could not be made or go on, so that a crash would lose it.
+# Fails otherwise.
 ended_inside_library() {
     local when=$1 state=$2 saved=${3:-} status=0
     wait "$velkan_pid" || status=$?
@@ -490,6 +492,10 @@ ended_inside_library() {
     *) fail "the program ended $when with status $status, not by an abort inside a library" ;;
     esac
     last_data_write_is_zero "before the abort $when"
+    if [[ $saved == WARNED ]]; then
+        echo "$session_name: ended $when inside a library ($aborted_by), the recording's loss announced by the journal's box"
+        return 0
+    fi
     if [[ -n $saved && -s $saved ]]; then
         echo "$session_name: ended $when inside a library ($aborted_by), the recording saved before"
         return 0
