@@ -1,141 +1,18 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 //
-// The port check on prepared folders: the causes no virtual PC can show (a
-// USB printer adapter, PCI cards without a driver, a group added but not yet
-// active, two ports with one usable) and bad input of every kind, each with
-// the block it must give and the exit status. A fixture cannot hold a port,
-// so the claims that need one are answered by the test; every other claim is
-// the reader's own, on the fixture's files.
-#include "check/check_report.h"
-#include "check/machine_reader.h"
-#include "check/port_check.h"
+// The port check's whole report on prepared folders: the causes no virtual PC
+// can show (a USB printer adapter, PCI cards without a driver, a group added
+// but not yet active, two ports with one usable), each with the block it must
+// give and the exit status; and the advice as it fits the machine (root, a
+// kernel without modules) and ends with the simulated port.
+#include "check_fixture.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QRegularExpression>
 
-#include <csignal>
-#include <fcntl.h>
-#include <algorithm>
-#include <map>
-#include <sys/stat.h>
-#include <unistd.h>
+using namespace check_fixture;
 
 namespace {
-
-using Step = check::ClaimOutcome::Step;
-
-// A user anna (uid 1000) whose session has only her own group.
-const QStringList kAnna{
-    "proc/self/status=Name:\tvelkan\nUid:\t1000\t1000\t1000\t1000\nGid:\t1000\t1000\t1000\t1000\nGroups:\t1000 \n",
-    "etc/passwd=root:x:0:0:root:/root:/bin/bash\nanna:x:1000:1000:Anna:/home/anna:/bin/bash\n",
-    "etc/group=root:x:0:\nlp:x:7:\nanna:x:1000:\n",
-    "proc/modules=ppdev 24576 0 - Live 0x0\nparport_pc 40960 0 - Live 0x0\nparport 73728 2 ppdev,parport_pc, Live 0x0\n",
-};
-
-// A port the kernel drives at 0x378 with interrupt 7, its device given to lp.
-QStringList port0(const QString &device = "dev/parport0->/dev/null")
-{
-    return {"proc/sys/dev/parport/parport0/base-addr=888\t1912\n", "proc/sys/dev/parport/parport0/irq=7\n",
-            "proc/sys/dev/parport/parport0/dma=-1\n", "proc/sys/dev/parport/parport0/modes=PCSPP,TRISTATE,EPP\n",
-            "proc/sys/dev/parport/parport0/devices/active=none\n", device};
-}
-
-// Builds the tree: "path=text" a file, "path->target" a link, "path/" a
-// folder, "path|fifo" a FIFO.
-void build(const QString &root, const QStringList &entries)
-{
-    for (const QString &entry : entries) {
-        if (const qsizetype arrow = entry.indexOf(QStringLiteral("->")); arrow > 0) {
-            const QString path = root + u'/' + entry.left(arrow);
-            QDir().mkpath(QFileInfo(path).path());
-            QVERIFY(QFile::link(entry.mid(arrow + 2), path) || ::symlink(qPrintable(entry.mid(arrow + 2)), qPrintable(path)) == 0);
-        } else if (const qsizetype equals = entry.indexOf(u'='); equals > 0) {
-            const QString path = root + u'/' + entry.left(equals);
-            QDir().mkpath(QFileInfo(path).path());
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(entry.mid(equals + 1).toUtf8());
-        } else if (entry.endsWith(QStringLiteral("|fifo"))) {
-            const QString path = root + u'/' + entry.chopped(5);
-            QDir().mkpath(QFileInfo(path).path());
-            QCOMPARE(::mkfifo(qPrintable(path), 0600), 0);
-        } else if (entry.endsWith(u'/')) {
-            QVERIFY(QDir().mkpath(root + u'/' + entry));
-        } else {
-            QFAIL(qPrintable("a fixture entry of no kind: " + entry));
-        }
-    }
-}
-
-// The devices a fixture stands in for: "PATH MODE OWNER GROUP OUTCOME", the
-// outcome claimed, denied (the open refused) or busy (the exclusive
-// registration refused).
-class FixtureDevices final : public check::MachineReader {
-public:
-    FixtureDevices(const QString &root, const QStringList &devices)
-        : MachineReader(root.toStdString(), std::chrono::milliseconds(300))
-    {
-        for (const QString &device : devices) {
-            const QStringList parts = device.split(u' ');
-            const std::string path = parts.value(0).toStdString();
-            m_nodes[path] = {check::NodeStatus::Kind::CharacterDevice, parts.value(1).toUInt(nullptr, 8),
-                             parts.value(2).toUInt(), parts.value(3).toUInt(), 0};
-            const QString outcome = parts.value(4);
-            m_claims[path] = outcome == QLatin1String("claimed") ? check::ClaimOutcome{Step::Claimed, 0}
-                             : outcome == QLatin1String("denied") ? check::ClaimOutcome{Step::Open, EACCES}
-                                                                  : check::ClaimOutcome{Step::Exclusive, ENXIO};
-        }
-    }
-    check::NodeStatus status(const std::string &path) const override
-    {
-        const auto found = m_nodes.find(path);
-        return found == m_nodes.end() ? MachineReader::status(path) : found->second;
-    }
-    check::ClaimOutcome claim(const std::string &path) const override
-    {
-        const auto found = m_claims.find(path);
-        return found == m_claims.end() ? MachineReader::claim(path) : found->second;
-    }
-
-private:
-    std::map<std::string, check::NodeStatus> m_nodes;
-    std::map<std::string, check::ClaimOutcome> m_claims;
-};
-
-struct Checked {
-    QString text;
-    int status = -1;
-    bool hardware = false;
-    QString findings;
-};
-
-Checked runCheck(const QStringList &entries, const QStringList &devices = {})
-{
-    QTemporaryDir root;
-    build(root.path(), entries);
-    const FixtureDevices machine(root.path(), devices);
-    const check::Report report = check::PortCheck(machine).run();
-    return {QString::fromStdString(check::reportText(report)), report.status(), report.portHardwareSeen,
-            QString::fromStdString(check::findingsText(report))};
-}
-
-// Entries with the one whose path is `path` left out or replaced by `entry`.
-QStringList replaced(QStringList entries, const QString &path, const QString &entry = {})
-{
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&path](const QString &e) {
-                                     return e.startsWith(path + u'=') || e.startsWith(path + QLatin1String("->")) ||
-                                            e == path + u'/';
-                                 }),
-                  entries.end());
-    if (!entry.isEmpty())
-        entries.append(entry);
-    return entries;
-}
 
 const QString kUsbModules = QStringLiteral(
     "proc/modules=usblp 24576 0 - Live 0x0\nppdev 24576 0 - Live 0x0\nparport_pc 40960 0 - Live 0x0\n"
@@ -149,9 +26,8 @@ class TestPortCheck : public QObject {
 private slots:
     void machines_data();
     void machines();
-    void badInput_data();
-    void badInput();
-    void blockingDevice();
+    void advice_data();
+    void advice();
 };
 
 void TestPortCheck::machines_data()
@@ -213,7 +89,8 @@ void TestPortCheck::machines_data()
             "  Module:   geladen: parport, parport_pc, ppdev; nicht geladen: lp\n"
             "  Benutzer: anna (uid 1000), Gruppen: anna\n"
             "\n"
-            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n") << 1 << true;
+            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n"
+            "Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim\n") << 1 << true;
 
     QTest::newRow("a USB printer adapter")
         << replaced(kAnna, "proc/modules", kUsbModules) +
@@ -224,7 +101,8 @@ void TestPortCheck::machines_data()
             "  Benutzer: anna (uid 1000), Gruppen: anna\n"
             "  Befund: /dev/usb/lp0 (USB Printer) ist ein USB-Druckeradapter (Treiber usblp): er gibt Bytes als Druckdaten mit Handshake aus, hat keine Register und kann keine einzelne Leitung schalten; Velkan kann ihn nicht als Port benutzen\n"
             "\n"
-            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n") << 1 << false;
+            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n"
+            "Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim\n") << 1 << false;
 
     QTest::newRow("an unbound PCI parallel card")
         << kAnna + QStringList{"sys/bus/pci/devices/0000:00:00.0/class=0x060000\n",
@@ -241,7 +119,8 @@ void TestPortCheck::machines_data()
             "    Abhilfe: echo 1415 c118 | sudo tee /sys/bus/pci/drivers/parport_pc/new_id\n"
             "    Abhilfe: sudo modprobe ppdev\n"
             "\n"
-            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n") << 1 << true;
+            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n"
+            "Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim\n") << 1 << true;
 
     QTest::newRow("a combined serial and parallel card")
         << kAnna + QStringList{"sys/bus/pci/devices/0000:04:00.0/class=0x070002\n",
@@ -259,7 +138,8 @@ void TestPortCheck::machines_data()
             "    Abhilfe: sudo modprobe parport_serial\n"
             "    Abhilfe: sudo modprobe ppdev\n"
             "\n"
-            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n") << 1 << true;
+            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n"
+            "Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim\n") << 1 << true;
 
     QTest::newRow("a port of the main board without its driver")
         << kAnna + QStringList{"sys/bus/pnp/devices/00:03/id=PNP0400\n",
@@ -273,7 +153,8 @@ void TestPortCheck::machines_data()
             "    Abhilfe: sudo modprobe parport_pc\n"
             "    Abhilfe: sudo modprobe ppdev\n"
             "\n"
-            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n") << 1 << true;
+            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n"
+            "Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim\n") << 1 << true;
 
     QTest::newRow("a busy port whose holder is not found")
         << kAnna + port0() + QStringList{"proc/1/fd/", "proc/1/comm=init\n"}
@@ -292,7 +173,8 @@ void TestPortCheck::machines_data()
             "  Module:   geladen: parport, parport_pc, ppdev; nicht geladen: lp\n"
             "  Benutzer: anna (uid 1000), Gruppen: anna\n"
             "\n"
-            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n") << 1 << true;
+            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n"
+            "Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim\n") << 1 << true;
 }
 
 void TestPortCheck::machines()
@@ -309,120 +191,56 @@ void TestPortCheck::machines()
     QCOMPARE(checked.hardware, hardware);
 }
 
-void TestPortCheck::badInput_data()
+void TestPortCheck::advice_data()
 {
     QTest::addColumn<QStringList>("entries");
-    QTest::addColumn<QString>("line"); // what one line of the report must hold
+    QTest::addColumn<QStringList>("devices");
+    QTest::addColumn<QString>("line");      // what one line of the report must start with
+    QTest::addColumn<QString>("forbidden"); // what the report must not hold anywhere
 
-    const QStringList good = kAnna + port0();
-    const QString sysctl = QStringLiteral("proc/sys/dev/parport/parport0/");
-    QTest::newRow("/proc/modules missing")
-        << replaced(good, "proc/modules") << "Module: unbekannt (/proc/modules: Datei oder Verzeichnis nicht vorhanden (ENOENT))";
-    QTest::newRow("/proc/modules a folder")
-        << replaced(good, "proc/modules", "proc/modules/") << "Module: unbekannt (/proc/modules: ist ein Verzeichnis (EISDIR))";
-    QTest::newRow("/proc/modules a FIFO that nobody writes")
-        << replaced(good, "proc/modules", "proc/modules|fifo") << "Module: unbekannt (/proc/modules: keine gewöhnliche Datei (EINVAL))";
-    QTest::newRow("/proc/self/status missing")
-        << replaced(good, "proc/self/status") << "Benutzer: unbekannt (/proc/self/status: Datei oder Verzeichnis nicht vorhanden (ENOENT))";
-    QTest::newRow("/proc/self/status garbage")
-        << replaced(good, "proc/self/status", "proc/self/status=Uid:\tviele\nGid:\n") << "Benutzer: unbekannt (/proc/self/status: keine Uid- oder Gid-Zeile)";
-    QTest::newRow("/etc/group missing")
-        << replaced(good, "etc/group") << "Gruppen: unbekannt (/etc/group: Datei oder Verzeichnis nicht vorhanden (ENOENT))";
-    QTest::newRow("/etc/passwd garbage: the user has no name")
-        << replaced(good, "etc/passwd", "etc/passwd=:::\n\x01\x02\n") << "Benutzer: $USER (uid 1000), Gruppen: anna";
-    QTest::newRow("base-addr missing")
-        << replaced(good, sysctl + "base-addr") << "Adresse: unbekannt (/proc/sys/dev/parport/parport0/base-addr: Datei oder Verzeichnis nicht vorhanden (ENOENT))";
-    QTest::newRow("base-addr empty")
-        << replaced(good, sysctl + "base-addr", sysctl + "base-addr=\n") << "Adresse: unbekannt (/proc/sys/dev/parport/parport0/base-addr ist leer)";
-    QTest::newRow("base-addr garbage")
-        << replaced(good, sysctl + "base-addr", sysctl + "base-addr=0x378 zwei\n") << "Adresse: unbekannt (base-addr: '0x378 zwei')";
-    QTest::newRow("base-addr absurd")
-        << replaced(good, sysctl + "base-addr", sysctl + "base-addr=99999999999999999999999 0\n") << "Adresse: unbekannt (base-addr: '99999999999999999999999 0')";
-    QTest::newRow("base-addr beyond the I/O ports")
-        << replaced(good, sysctl + "base-addr", sysctl + "base-addr=70000\t0\n") << "Adresse: unbekannt (base-addr: '70000 0')";
-    QTest::newRow("base-addr of three numbers")
-        << replaced(good, sysctl + "base-addr", sysctl + "base-addr=888 1912 5\n") << "Adresse: unbekannt (base-addr: '888 1912 5')";
-    QTest::newRow("irq garbage")
-        << replaced(good, sysctl + "irq", sysctl + "irq=sieben\n") << "Interrupt: unbekannt (irq: 'sieben')";
-    QTest::newRow("irq absurd")
-        << replaced(good, sysctl + "irq", sysctl + "irq=123456789012\n") << "Interrupt: unbekannt (irq: '123456789012')";
-    QTest::newRow("irq below none")
-        << replaced(good, sysctl + "irq", sysctl + "irq=-5\n") << "Interrupt: unbekannt (irq: '-5')";
-    QTest::newRow("irq a folder")
-        << replaced(good, sysctl + "irq", sysctl + "irq/") << "Interrupt: unbekannt (/proc/sys/dev/parport/parport0/irq: ist ein Verzeichnis (EISDIR))";
-    QTest::newRow("dma garbage")
-        << replaced(good, sysctl + "dma", sysctl + "dma=\x7f\x01\n") << "DMA: unbekannt (dma: '";
-    QTest::newRow("modes empty")
-        << replaced(good, sysctl + "modes", sysctl + "modes=,,\n") << "Betriebsarten: unbekannt (modes ist leer)";
-    QTest::newRow("modes unknown")
-        << replaced(good, sysctl + "modes", sysctl + "modes=PCSPP,WARP\n")
-        << "Betriebsarten: Standard, 'WARP'; nicht bidirektional (das Einlesen liest nur die Statusleitungen)";
-    QTest::newRow("a long garbage value is cut short")
-        << replaced(good, sysctl + "irq", sysctl + "irq=" + QString(500, u'x') + u'\n')
-        << "Interrupt: unbekannt (irq: '" + QString(40, u'x') + "…')";
-    QTest::newRow("the device node a regular file")
-        << replaced(good, "dev/parport0", "dev/parport0=kein Gerät\n")
-        << "Befund: /dev/parport0 ist keine Gerätedatei, sondern eine gewöhnliche Datei oder etwas anderes";
-    QTest::newRow("the device node a FIFO")
-        << replaced(good, "dev/parport0", "dev/parport0|fifo")
-        << "Befund: /dev/parport0 ist keine Gerätedatei, sondern eine gewöhnliche Datei oder etwas anderes";
-    QTest::newRow("the device node a symlink loop")
-        << replaced(good, "dev/parport0", "dev/parport0->parport0")
-        << "Befund: /dev/parport0 lässt sich nicht ansehen: zu viele Ebenen symbolischer Verknüpfungen (ELOOP)";
-    QTest::newRow("the device node a character device of another kind")
-        << good << "Befund: /dev/parport0 ist kein Parallelport von ppdev (ENOTTY)";
-    QTest::newRow("the device node missing, ppdev not loaded")
-        << replaced(replaced(good, "dev/parport0"), "proc/modules", "proc/modules=parport_pc 1 0 - Live 0x0\nparport 1 1 parport_pc, Live 0x0\n")
-        << "Befund: kein Gerät /dev/parport0: der Treiber ppdev ist nicht geladen";
-    QTest::newRow("a PCI card whose ids cannot be read")
-        << kAnna + QStringList{"sys/bus/pci/devices/0000:03:00.0/class=0x070100\n", "sys/bus/pci/devices/0000:03:00.0/vendor=Hersteller\n"}
-        << "Befund: die PCI-Karte 0000:03:00.0 (Parallelport) hat keinen Treiber; ihre Kennung (vendor, device) ist nicht lesbar";
-    QTest::newRow("a PCI class of garbage is passed over")
-        << kAnna + QStringList{"sys/bus/pci/devices/0000:03:00.0/class=0x07zz00\n"} << "Befund: kein Parallelport gefunden";
-    QTest::newRow("ports of absurd numbers are passed over")
-        << kAnna + QStringList{"dev/parport99999999=", "dev/parport007=", "dev/parportX="} << "Befund: kein Parallelport gefunden";
-    QTest::newRow("an empty machine") << QStringList{"etc/"} << "Befund: kein Parallelport gefunden";
+    const QStringList root{
+        "proc/self/status=Uid:\t0\t0\t0\t0\nGid:\t0\t0\t0\t0\nGroups:\t0\n",
+        "etc/passwd=root:x:0:0:root:/root:/bin/bash\n",
+        "etc/group=root:x:0:\nlp:x:7:\n",
+        "proc/modules=lp 1 0 - Live 0x0\n",
+    };
+    const QString irq = QStringLiteral("proc/sys/dev/parport/parport0/irq");
+    QTest::newRow("as root, a port without interrupt")
+        << replaced(root + port0(), irq, irq + "=-1\n") << QStringList{"/dev/parport0 0660 0 7 claimed"}
+        << "Abhilfe: modprobe -r ppdev parport_pc && modprobe parport_pc && modprobe ppdev" << "sudo";
+    QTest::newRow("as root, a busy port")
+        << root + port0() << QStringList{"/dev/parport0 0660 0 7 busy"} << "Abhilfe: fuser -v /dev/parport0"
+        << "sudo";
+    QTest::newRow("as root, no port") << root << QStringList{} << "Abhilfe: modprobe parport_pc" << "sudo";
+
+    const QStringList noModules = replaced(kAnna, "proc/modules");
+    QTest::newRow("a kernel without modules, no port")
+        << noModules << QStringList{} << "Befund: kein Parallelport gefunden; dieser Kernel lädt keine Module"
+        << "modprobe";
+    QTest::newRow("a kernel without modules, a port without interrupt")
+        << replaced(noModules + port0(), irq, irq + "=-1\n") << QStringList{"/dev/parport0 0660 0 7 denied"}
+        << "Befund: kein Interrupt" << "modprobe";
+    QTest::newRow("a kernel without modules, the device missing")
+        << noModules + replaced(port0(), "dev/parport0") << QStringList{}
+        << "Befund: kein Gerät /dev/parport0; dieser Kernel lädt keine Module" << "modprobe";
+    QTest::newRow("a kernel without modules, a port of the main board without its driver")
+        << noModules + QStringList{"sys/bus/pnp/devices/00:03/id=PNP0400\n"} << QStringList{}
+        << "Befund: ein Parallelport der Hauptplatine (00:03) hat keinen Treiber; dieser Kernel lädt keine Module"
+        << "modprobe";
 }
 
-void TestPortCheck::badInput()
+void TestPortCheck::advice()
 {
     QFETCH(QStringList, entries);
+    QFETCH(QStringList, devices);
     QFETCH(QString, line);
+    QFETCH(QString, forbidden);
 
-    const Checked checked = runCheck(entries);
-    QCOMPARE(checked.status, 1);
-    // Spaces that align the facts count as one.
-    QString text = checked.text;
-    text.replace(QRegularExpression(QStringLiteral(":  +")), QStringLiteral(": "));
-    const QStringList lines = text.split(u'\n');
-    const bool found = std::any_of(lines.begin(), lines.end(), [&line](const QString &l) { return l.trimmed().startsWith(line); });
-    QVERIFY2(found, qPrintable("no line starting \"" + line + "\" in:\n" + checked.text));
-}
-
-void TestPortCheck::blockingDevice()
-{
-    // A read lease held here makes another process's open for writing wait
-    // until the lease is given up (the kernel's lease-break-time, 45 s by
-    // default): a device that does not answer its open.
-    QTemporaryDir root;
-    build(root.path(), kAnna + port0("dev/parport0=")); 
-    const QString device = root.path() + QStringLiteral("/dev/parport0");
-    const int fd = ::open(qPrintable(device), O_RDONLY | O_CLOEXEC);
-    QVERIFY(fd >= 0);
-    std::signal(SIGIO, SIG_IGN); // the lease's break is told by this signal
-    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
-        ::close(fd);
-        QSKIP("this file system gives no leases");
-    }
-    const FixtureDevices machine(root.path(), {});
-    const check::Report report = check::PortCheck(machine).run();
-    ::fcntl(fd, F_SETLEASE, F_UNLCK);
-    ::close(fd);
-    const QString text = QString::fromStdString(check::reportText(report));
-    QVERIFY2(text.contains(QStringLiteral("  Befund: /dev/parport0 antwortet nicht: Öffnen und Belegen dauerten länger als 300 ms\n"
-                                          "    Abhilfe: sudo fuser -v /dev/parport0\n")),
-             qPrintable(text));
-    QCOMPARE(report.status(), 1);
+    const Checked checked = runCheck(entries, devices);
+    QVERIFY2(hasLine(checked.text, line), qPrintable("no line starting \"" + line + "\" in:\n" + checked.text));
+    QVERIFY2(!checked.text.contains(forbidden), qPrintable(checked.text));
+    // Where no port is usable, the last advice is the one that works everywhere.
+    QVERIFY2(checked.status == 0 || checked.text.endsWith(QStringLiteral("velkan --port=sim\n")), qPrintable(checked.text));
 }
 
 QTEST_GUILESS_MAIN(TestPortCheck)
