@@ -23,6 +23,7 @@
 #include "port/port.h"
 #include "port/status_lines.h"
 #include "process_figures.h"
+#include "tool_windows.h"
 #include "recording/files/csv_writer.h"
 #include "recording/journal/journal.h"
 #include "recording/journal/journal_reader.h"
@@ -80,12 +81,9 @@ int sampleCase(int argc, char **argv, bool shown, int samples)
 {
     StatusTimesPort port;
     const port::ScopedBackend installed(port);
-    toolkit::Application application(argc, argv);
-    toolkit::PictureStyle::install();
-    forms::Shell windows;
+    ToolWindows windows(argc, argv);
     TForm1 &form1 = windows.form1();
     TForm2 &form2 = windows.form2();
-    form1.show();
     child<QAction>(form1, "Eingabe1")->trigger(); // "Einlesen"
     auto *interval = child<QComboBox>(form2, "ComboBox_Intervall");
     interval->setCurrentIndex(interval->findData(5));
@@ -143,11 +141,7 @@ int tableCase(int argc, char **argv)
     forms::SampleModel model(day);
     const long long withModel = statusKb("VmRSS");
     toolkit::WindowedTable view;
-    view.verticalHeader()->hide();
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 4);
-    view.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    view.setRowsModel(&model);
+    setUpRecordingTable(view, model);
     view.resize(900, 500);
     view.show();
     (void)QTest::qWaitForWindowExposed(&view);
@@ -191,9 +185,7 @@ int journalTableCase(int argc, char **argv)
     const long long recorded = statusKb("VmRSS");
     forms::SampleModel model(recorder);
     toolkit::WindowedTable view;
-    view.verticalHeader()->hide();
-    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 4);
-    view.setRowsModel(&model);
+    setUpRecordingTable(view, model);
     view.resize(900, 500);
     view.show();
     (void)QTest::qWaitForWindowExposed(&view);

@@ -18,6 +18,7 @@
 #include "port/port.h"
 #include "port/simulated_port.h"
 #include "process_figures.h"
+#include "tool_windows.h"
 #include "toolkit/process/application.h"
 #include "toolkit/paint/picture_style.h"
 
@@ -41,12 +42,9 @@ int soak(int argc, char **argv, const QString &mode, double minutes)
     port::SimulatedPort simulated;
     CountingPort port(simulated);
     const port::ScopedBackend installed(port);
-    toolkit::Application application(argc, argv);
-    toolkit::PictureStyle::install();
-    forms::Shell windows;
+    ToolWindows windows(argc, argv);
     TForm1 &form1 = windows.form1();
-    form1.show();
-    if (!QTest::qWaitForWindowExposed(&form1))
+    if (!windows.exposed())
         return 1;
 
     chooseItem(child<toolkit::RadioGroup>(form1, "RadioGroup1"), 3); // "Endlos Rauf/Runter"
@@ -62,8 +60,8 @@ int soak(int argc, char **argv, const QString &mode, double minutes)
     const int baselineMs = std::min(kBaselineMs, totalMs / 2);
 
     long long rssAtBaseline = -1;
-    QTimer::singleShot(baselineMs, Qt::PreciseTimer, &application, [&] { rssAtBaseline = statusKb("VmRSS"); });
-    QTimer::singleShot(totalMs, Qt::PreciseTimer, &application, &QCoreApplication::quit);
+    QTimer::singleShot(baselineMs, Qt::PreciseTimer, &windows.application(), [&] { rssAtBaseline = statusKb("VmRSS"); });
+    QTimer::singleShot(totalMs, Qt::PreciseTimer, &windows.application(), &QCoreApplication::quit);
     QCoreApplication::exec();
 
     const double elapsedMs = double(clock.nsecsElapsed()) / 1e6;

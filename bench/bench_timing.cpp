@@ -30,6 +30,7 @@
 #include "port/port.h"
 #include "process_figures.h"
 #include "timestamp_port.h"
+#include "tool_windows.h"
 #include "toolkit/process/application.h"
 #include "toolkit/paint/picture_style.h"
 #include "toolkit/time/timer.h"
@@ -143,12 +144,9 @@ int runTool(int argc, char **argv, const QString &stage, const QString &window, 
 {
     TimestampPort port;
     const port::ScopedBackend installed(port);
-    toolkit::Application application(argc, argv);
-    toolkit::PictureStyle::install();
-    forms::Shell windows;
+    ToolWindows windows(argc, argv);
     TForm1 &form1 = windows.form1();
-    form1.show();
-    if (!QTest::qWaitForWindowExposed(&form1))
+    if (!windows.exposed())
         return 1;
     chooseItem(child<toolkit::RadioGroup>(form1, "RadioGroup1"), 3); // "Endlos Rauf/Runter"
     auto *speed = child<toolkit::ScrollBar>(form1, "ScrollBar1");

@@ -87,9 +87,13 @@ edge_rows=$(awk '$2 >= 20 && $2 < 100' <<<"$rows" | wc -l)
 
 # Zoomed in with + (around the mouse), then "Alles": the same picture as before.
 xdotool key --clearmodifiers plus plus plus plus plus plus
+# On a loaded machine the keys may not have been handled at the first shot.
+zoomed() {
+    shot "$work/zoomed.png"
+    [[ ! $(compare -metric AE "$screenshot" "$work/zoomed.png" null: 2>&1 || true) =~ ^0( |$) ]]
+}
+wait_until 20 "+ to change the diagram" zoomed
 shot_when_painted "$work/zoomed.png"
-same=$(compare -metric AE "$screenshot" "$work/zoomed.png" null: 2>&1) || true
-[[ ! $same =~ ^0( |$) ]] || fail "+ changed nothing in the diagram"
 xdotool key --clearmodifiers alt+e
 xdotool mousemove --window "$window" $((width / 2 + 60)) 300
 shot_when_painted "$work/all.png"

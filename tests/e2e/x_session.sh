@@ -346,15 +346,21 @@ save_through_dialog() {
     done
     save_dialog_open || fail "Alt+S opened no save dialog"
     window=$dialog
-    activate_window "the save dialog to be active"
-    sleep 1
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 20 "$save_target"
-    sleep 0.3
-    xdotool key --clearmodifiers Return
+    type_into_save_dialog "$save_target"
     typed_at=$SECONDS
     wait_until 20 "$2" saved_or_retyped
     window=$input
+}
+
+# type_into_save_dialog FILE: the save dialog in $window made active, FILE
+# typed over its name field, and Return.
+type_into_save_dialog() {
+    activate_window "the save dialog to be active"
+    sleep 1
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 "$1"
+    sleep 0.3
+    xdotool key --clearmodifiers Return
 }
 
 save_dialog_open() {
@@ -464,14 +470,16 @@ last_data_write_is_zero() {
     check_register "$1"
 }
 
-# ended_inside_library WHEN STATE [SAVED]: the program, with a recording
-# and its journal below STATE, has ended by itself WHEN. Under a limit of
+# ended_inside_library WHEN STATE [SAVED|WARNED]: the program, with a
+# recording and its journal below STATE, has ended by itself WHEN. Under a limit of
 # descriptors or memory that is an outcome a user can meet: a library it
 # uses aborts (GLib ends the process with SIGTRAP when it finds no descriptor
 # for a thread's wake-up pipe). Nothing may be lost then: the process ended
 # by SIGTRAP or SIGABRT, 0 is the last value put out, the journal is kept,
 # and the next start, without the limit, offers it; unless the recording
-# was saved to the file SAVED before. Fails otherwise.
+# was saved to the file SAVED before, or the tool had said (WARNED, its box)
+# that its journal could not be made or go on, so that a crash would lose it.
+# Fails otherwise.
 ended_inside_library() {
     local when=$1 state=$2 saved=${3:-} status=0
     wait "$velkan_pid" || status=$?
@@ -484,6 +492,10 @@ ended_inside_library() {
     *) fail "the program ended $when with status $status, not by an abort inside a library" ;;
     esac
     last_data_write_is_zero "before the abort $when"
+    if [[ $saved == WARNED ]]; then
+        echo "$session_name: ended $when inside a library ($aborted_by), the recording's loss announced by the journal's box"
+        return 0
+    fi
     if [[ -n $saved && -s $saved ]]; then
         echo "$session_name: ended $when inside a library ($aborted_by), the recording saved before"
         return 0
