@@ -10,7 +10,7 @@ namespace {
 
 bool validPortSetting(const std::string &value)
 {
-    return value == "auto" || value == "sim" || value == "loopback" || (value.size() > 1 && value.front() == '/');
+    return value == "auto" || value == "sim" || value == "loopback" || value == "generator" || (value.size() > 1 && value.front() == '/');
 }
 
 Options error(std::string text)
@@ -84,7 +84,7 @@ Options parseOptions(const std::vector<std::string> &arguments)
             options.port = inlineValue ? argument.substr(7) : arguments[++i];
             if (!validPortSetting(options.port))
                 return error("unbekannter Port '" + options.port +
-                             "': erlaubt sind auto, sim, loopback oder ein Gerät wie /dev/parport0");
+                             "': erlaubt sind auto, sim, loopback, generator oder ein Gerät wie /dev/parport0");
             continue;
         }
         if (argument.rfind('-', 0) == 0)
@@ -104,6 +104,8 @@ std::string helpText()
            "  --port=sim         den simulierten Port\n"
            "  --port=loopback    den simulierten Port mit Loopback-Stecker: die Datenpins\n"
            "                     2 bis 6 liegen an den Statuspins 15, 13, 12, 10, 11\n"
+           "  --port=generator   den simulierten Port mit Testsignalen an den Statuspins\n"
+           "                     (1 Hz bis 50 kHz) und einem Zähler an den Datenpins\n"
            "  --port=/dev/parportN  genau dieses Gerät, sonst Abbruch\n"
            "  --port WERT        dasselbe wie --port=WERT\n"
            "  --trace            jeden Portzugriff auf der Standardausgabe zeigen\n"
