@@ -58,6 +58,7 @@ CaptureResult::CaptureResult(RawCapture raw) : m_raw(std::move(raw))
     m_summary.memoryBytes = changes.memoryBytes();
     m_summary.realtime = m_raw.realtime;
     m_summary.realtimeNote = m_raw.realtimeNote;
+    m_summary.error = m_raw.error;
     countEdges();
 }
 

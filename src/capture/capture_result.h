@@ -29,6 +29,7 @@ struct Summary {
     std::size_t memoryBytes = 0; // what the changes took
     bool realtime = false;
     std::string realtimeNote;
+    std::string error; // German, for Ending::Failed
 };
 
 class CaptureResult final : public recording::SampleSource {
