@@ -118,7 +118,7 @@ public:
     {
         for (std::size_t i = 0; i < out.size(); ++i) {
             const std::size_t row = first + i;
-            out[i] = {std::int64_t(row * 5), std::int32_t((36'000'000 + row * 5) % 86'400'000),
+            out[i] = {std::int64_t(row * 5) * 1000, std::int32_t((36'000'000 + row * 5) % 86'400'000),
                       std::uint8_t(row % 2 ? 127 : 135), -1, 12,
                       recording::kCarriesControl | recording::kCarriesAck, std::uint32_t(row / 2)};
         }
@@ -217,7 +217,7 @@ std::vector<recording::Sample> manySamples(std::size_t count)
     std::vector<recording::Sample> samples;
     samples.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        samples.push_back({std::int64_t(i * 5), std::int32_t((36'000'000 + i * 5) % 86'400'000),
+        samples.push_back({std::int64_t(i * 5) * 1000, std::int32_t((36'000'000 + i * 5) % 86'400'000),
                            std::uint8_t(i % 2 ? 127 : 135), -1, 12,
                            recording::kCarriesControl | recording::kCarriesAck, std::uint32_t(i / 2)});
     return samples;

@@ -72,7 +72,7 @@ void hourAsVcd()
     for (std::int64_t i = 0; i < kSteps; ++i) {
         const auto value = std::uint8_t(i);
         log.add(i * 5000, value);
-        samples.push_back({i * 5 + 1, 0, std::uint8_t(0x87 ^ ((value & 0x1F) << 3)), -1, 0x0C,
+        samples.push_back({(i * 5 + 1) * 1000, 0, std::uint8_t(0x87 ^ ((value & 0x1F) << 3)), -1, 0x0C,
                            recording::kCarriesControl | recording::kCarriesAck, std::uint32_t(i / 16)});
     }
     QTemporaryDir dir;

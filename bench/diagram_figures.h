@@ -38,7 +38,7 @@ public:
         for (std::size_t i = 0; i < out.size(); ++i) {
             const std::size_t row = first + i;
             const auto status = std::uint8_t(0x87 | ((row >> 3) & 1) << 3 | ((row >> 6) & 1) << 4 | ((row >> 12) & 1) << 5);
-            out[i] = {std::int64_t(row) * 5, 0, status};
+            out[i] = {std::int64_t(row) * 5'000, 0, status};
         }
     }
     [[nodiscard]] recording::Columns columns() const override { return {}; }

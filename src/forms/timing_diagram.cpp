@@ -154,7 +154,7 @@ double TimingDiagram::lastMs() const
 {
     if (!m_summary || m_summary->rows() == 0)
         return 0;
-    return double(m_source->at(m_summary->rows() - 1).elapsedMs);
+    return double(m_source->at(m_summary->rows() - 1).elapsedUs) / 1000;
 }
 
 QStringList TimingDiagram::laneNames() const
@@ -449,7 +449,7 @@ std::optional<std::size_t> TimingDiagram::rowAt(const recording::LevelSummary &s
     if (rows == 0)
         return std::nullopt;
     const std::size_t upTo = summary.rowsUpTo(time);
-    if (upTo == 0 || (!lastHolds && upTo == rows && double(summary.source().at(rows - 1).elapsedMs) < time))
+    if (upTo == 0 || (!lastHolds && upTo == rows && double(summary.source().at(rows - 1).elapsedUs) < time))
         return std::nullopt;
     return upTo - 1;
 }
@@ -467,7 +467,7 @@ QStringList TimingDiagram::cursorLevels() const
     if (!m_cursorX)
         return levels;
     const double ms = msAt(*m_cursorX);
-    const std::optional<std::size_t> row = m_summary ? rowAt(*m_summary, ms) : std::nullopt;
+    const std::optional<std::size_t> row = m_summary ? rowAt(*m_summary, ms * 1000) : std::nullopt;
     const recording::Sample sample = row ? m_source->at(*row) : recording::Sample{};
     const recording::LineLevels lines = row ? recording::levelsOf(sample) : recording::LineLevels{};
     // The byte written last before the cursor, within the recording's readings.
@@ -566,7 +566,7 @@ void TimingDiagram::paintLanes(QPainter &painter, int fromColumn, int toColumn) 
     std::vector<Count> count(static_cast<std::size_t>(columns));
     for (int c = 0; c < columns; ++c) {
         const double from = m_fromMs + (scanFrom + c) * m_msPerPixel;
-        const recording::LevelSummary::Rows rows = m_summary->rowsBetween(from, from + m_msPerPixel);
+        const recording::LevelSummary::Rows rows = m_summary->rowsBetween(from * 1000, (from + m_msPerPixel) * 1000);
         if (rows.empty())
             continue;
         levels[std::size_t(c)] = m_summary->levels(rows.first, rows.last);

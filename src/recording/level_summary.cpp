@@ -66,19 +66,19 @@ std::size_t LevelSummary::firstWhere(After after) const
     const auto span = std::span(rows).first(to - from);
     m_source.read(from, span);
     for (std::size_t i = 0; i < span.size(); ++i)
-        if (after(double(span[i].elapsedMs)))
+        if (after(double(span[i].elapsedUs)))
             return from + i;
     return to;
 }
 
-std::size_t LevelSummary::rowsBefore(double ms) const
+std::size_t LevelSummary::rowsBefore(double us) const
 {
-    return firstWhere([ms](double elapsed) { return elapsed >= ms; });
+    return firstWhere([us](double elapsed) { return elapsed >= us; });
 }
 
-std::size_t LevelSummary::rowsUpTo(double ms) const
+std::size_t LevelSummary::rowsUpTo(double us) const
 {
-    return firstWhere([ms](double elapsed) { return elapsed > ms; });
+    return firstWhere([us](double elapsed) { return elapsed > us; });
 }
 
 void LevelSummary::sync()
@@ -95,7 +95,7 @@ void LevelSummary::sync()
         m_source.read(m_rows, std::span(chunk).first(count));
         for (std::size_t i = 0; i < count; ++i) {
             if ((m_rows + i) % kFan == 0)
-                m_blockStarts.push_back(chunk[i].elapsedMs);
+                m_blockStarts.push_back(chunk[i].elapsedUs);
             addRow(m_rows + i, levelsOf(chunk[i]));
         }
         m_rows += count;
@@ -170,16 +170,16 @@ LineLevels LevelSummary::levels(std::size_t first, std::size_t last) const
     return result;
 }
 
-LevelSummary::Rows LevelSummary::rowsBetween(double fromMs, double toMs, bool lastHolds) const
+LevelSummary::Rows LevelSummary::rowsBetween(double fromUs, double toUs, bool lastHolds) const
 {
     if (m_rows == 0)
         return {};
-    const std::size_t before = rowsBefore(toMs);
+    const std::size_t before = rowsBefore(toUs);
     if (before == 0)
         return {};
-    const std::size_t upTo = rowsUpTo(fromMs);
+    const std::size_t upTo = rowsUpTo(fromUs);
     // After the last reading nothing is known.
-    if (!lastHolds && upTo == m_rows && double(m_source.at(m_rows - 1).elapsedMs) < fromMs)
+    if (!lastHolds && upTo == m_rows && double(m_source.at(m_rows - 1).elapsedUs) < fromUs)
         return {};
     return {upTo == 0 ? 0 : upTo - 1, before - 1};
 }

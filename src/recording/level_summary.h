@@ -58,11 +58,11 @@ public:
     [[nodiscard]] const SampleSource &source() const { return m_source; }
 
     // The number of rows whose time is before `ms`, and at or before it.
-    // elapsedMs never decreases: a binary search over the first time of
+    // elapsedUs never decreases: a binary search over the first time of
     // each block of 16 rows, kept here, then one read of at most 16 rows, so
     // that a recording on disk is read once per lookup.
-    [[nodiscard]] std::size_t rowsBefore(double ms) const;
-    [[nodiscard]] std::size_t rowsUpTo(double ms) const;
+    [[nodiscard]] std::size_t rowsBefore(double us) const;
+    [[nodiscard]] std::size_t rowsUpTo(double us) const;
 
     // The levels of rows first … last (both below rows()).
     [[nodiscard]] LineLevels levels(std::size_t first, std::size_t last) const;
@@ -77,11 +77,11 @@ public:
         std::size_t last = 0;
         [[nodiscard]] bool empty() const { return first > last; }
     };
-    [[nodiscard]] Rows rowsBetween(double fromMs, double toMs, bool lastHolds = false) const;
+    [[nodiscard]] Rows rowsBetween(double fromUs, double toUs, bool lastHolds = false) const;
 
 private:
     void addRow(std::size_t row, LineLevels levels);
-    // The first row for which `after(elapsedMs)` holds, or rows().
+    // The first row for which `after(elapsedUs)` holds, or rows().
     template <typename After>
     [[nodiscard]] std::size_t firstWhere(After after) const;
 

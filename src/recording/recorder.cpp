@@ -120,7 +120,7 @@ bool Recorder::add(std::uint8_t status, Clock::time_point now, std::int32_t msOf
         begin(now);
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_begin);
     const auto carries = std::uint8_t((lines.control ? kCarriesControl : 0) | (lines.ackPulses ? kCarriesAck : 0));
-    const Sample sample{elapsed.count(), msOfDay,  status, lines.data, lines.control.value_or(0), carries,
+    const Sample sample{elapsed.count() * 1000, msOfDay,  status, lines.data, lines.control.value_or(0), carries,
                         lines.ackPulses.value_or(0)};
     m_tail.push_back(sample);
     ++m_size;
@@ -177,7 +177,7 @@ void Recorder::recover(const QString &path)
     // back behind its last row.
     const qint64 sinceStart =
         adopted.started.isValid() ? std::max<qint64>(adopted.started.msecsTo(QDateTime::currentDateTime()), 0) : 0;
-    const qint64 after = m_last ? m_last->elapsedMs + 1 : 0;
+    const qint64 after = m_last ? m_last->elapsedUs / 1000 + 1 : 0;
     m_begin = Clock::now() - std::chrono::milliseconds(std::max(sinceStart, after));
 }
 

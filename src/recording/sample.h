@@ -20,7 +20,7 @@ inline constexpr std::uint8_t kCarriesControl = 0x01;
 inline constexpr std::uint8_t kCarriesAck = 0x02;
 
 struct Sample {
-    std::int64_t elapsedMs; // since the recording began
+    std::int64_t elapsedUs; // since the recording began, in µs
     std::int32_t msOfDay;   // local time of day of the reading
     std::uint8_t status;    // the byte read from port 889
     std::int16_t data = -1; // the byte on the data lines while they were inputs, else -1

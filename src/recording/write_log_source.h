@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The data register's writes seen as samples, so that a LevelSummary sums
 // them up as it does the readings: each write a row whose data byte is the
-// byte written and whose time is the write's time in µs (in place of ms).
+// byte written, at the write's time.
 #pragma once
 
 #include "recording/sample_source.h"

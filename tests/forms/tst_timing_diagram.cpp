@@ -31,7 +31,7 @@ Samples counting(std::int64_t ms, std::int64_t start = 0)
 {
     Samples samples;
     for (std::int64_t t = start; t < start + ms; t += 5)
-        samples.push_back({t, 0, std::uint8_t((t / 40) << 3)});
+        samples.push_back({t * 1000, 0, std::uint8_t((t / 40) << 3)});
     return samples;
 }
 
@@ -120,7 +120,7 @@ void TestTimingDiagram::lanes()
     QFETCH(Sample, sample);
     QFETCH(QStringList, names);
     Samples samples{{0, 0, 0x7F}, sample};
-    samples[1].elapsedMs = 5;
+    samples[1].elapsedUs = 5'000;
     const recording::SampleSpan source(samples);
     forms::TimingDiagram diagram;
     diagram.setSource(source);
@@ -157,7 +157,7 @@ void TestTimingDiagram::view()
     QFETCH(bool, anchored);
 
     Shown w(counting(60'000));
-    const double last = double(w.samples.back().elapsedMs);
+    const double last = double(w.samples.back().elapsedUs) / 1000;
     // "Alles" at first: the whole recording.
     QCOMPARE(w.diagram.fromMs(), 0.0);
     QVERIFY(std::abs(w.diagram.toMs() - last) < 1e-6 * last);
@@ -233,7 +233,7 @@ void TestTimingDiagram::cursorReadsTheSamples()
         const double ms = text.replace(u',', u'.').toDouble();
         // The sample whose reading holds at that time.
         const auto row = std::upper_bound(w.samples.begin(), w.samples.end(), ms,
-                                          [](double t, const Sample &s) { return t < double(s.elapsedMs); }) -
+                                          [](double t, const Sample &s) { return t < double(s.elapsedUs) / 1000; }) -
                          w.samples.begin() - 1;
         QVERIFY(row >= 0);
         const recording::LineLevels levels = recording::levelsOf(w.samples[std::size_t(row)]);
@@ -289,10 +289,10 @@ void TestTimingDiagram::runningRecordingDrawsPerFrame()
     QElapsedTimer clock;
     clock.start();
     int rows = 0;
-    std::int64_t t = samples.back().elapsedMs;
+    std::int64_t t = samples.back().elapsedUs / 1000;
     while (clock.elapsed() < 600) {
         t += 1;
-        samples.push_back({t, 0, std::uint8_t((t / 8) << 3)});
+        samples.push_back({t * 1000, 0, std::uint8_t((t / 8) << 3)});
         source = recording::SampleSpan(samples);
         diagram.rowsArrived();
         ++rows;
@@ -332,7 +332,7 @@ void TestTimingDiagram::rowsOutsideTheViewDrawNothing()
     QTest::qWait(100);
     PaintCounter paints(diagram);
     for (int i = 0; i < 100; ++i) {
-        samples.push_back({samples.back().elapsedMs + 5, 0, 0});
+        samples.push_back({samples.back().elapsedUs + 5'000, 0, 0});
         source = recording::SampleSpan(samples);
         diagram.rowsArrived();
         QTest::qWait(2);

@@ -161,8 +161,8 @@ void TestLevelSummary::timesFindTheirRows()
     const recording::SampleSpan source(samples);
     LevelSummary summary(source);
     summary.sync();
-    const auto time = [](double ms, const Sample &s) { return ms < double(s.elapsedMs); };
-    const auto before = [](const Sample &s, double ms) { return double(s.elapsedMs) < ms; };
+    const auto time = [](double us, const Sample &s) { return us < double(s.elapsedUs); };
+    const auto before = [](const Sample &s, double us) { return double(s.elapsedUs) < us; };
     for (int i = 0; i < 3000; ++i) {
         const double ms = random.bounded(-20, int(t) + 20) + (i % 3 ? 0.0 : 0.5);
         QCOMPARE(summary.rowsBefore(ms),

@@ -110,7 +110,7 @@ std::vector<Sample> manySamples(std::size_t count)
 {
     std::vector<Sample> samples;
     for (std::size_t i = 0; i < count; ++i)
-        samples.push_back({std::int64_t(i * 5), std::int32_t(i * 5 % 86'400'000), std::uint8_t(i)});
+        samples.push_back({std::int64_t(i * 5) * 1000, std::int32_t(i * 5 % 86'400'000), std::uint8_t(i)});
     return samples;
 }
 
@@ -218,7 +218,7 @@ void TestRecording::recorder()
     QList<int> times;
     for (const Sample &sample : recorder.samples()) {
         bytes << sample.status;
-        times << int(sample.elapsedMs);
+        times << int(sample.elapsedUs / 1000);
     }
     QCOMPARE(bytes, keptBytes);
     QCOMPARE(times, keptTimes);
@@ -240,14 +240,14 @@ void TestRecording::recorderPauseContinueClear()
     QVERIFY(recorder.add(3, t0 + 510ms, 0));
     QVERIFY(recorder.unsaved());
     QCOMPARE(recorder.samples().size(), 2u);
-    QCOMPARE(recorder.samples().back().elapsedMs, 410);
+    QCOMPARE(recorder.samples().back().elapsedUs, 410'000);
 
     recorder.clear();
     QVERIFY(recorder.samples().empty());
     QVERIFY(!recorder.unsaved());
     QVERIFY(recorder.recording()); // emptying does not stop it
     QVERIFY(recorder.add(4, t0 + 900ms, 0));
-    QCOMPARE(recorder.samples().back().elapsedMs, 0); // a new recording begins
+    QCOMPARE(recorder.samples().back().elapsedUs, 0); // a new recording begins
 }
 
 void TestRecording::modelFollowsTheRecorder()
@@ -380,7 +380,7 @@ void TestRecording::linesInEveryView()
             state.control = sample.control;
         if (sample.carries & recording::kCarriesAck)
             state.ackPulses = sample.ackPulses;
-        recorder.add(sample.status, t0 + std::chrono::milliseconds(sample.elapsedMs), sample.msOfDay, state);
+        recorder.add(sample.status, t0 + std::chrono::microseconds(sample.elapsedUs), sample.msOfDay, state);
     }
     model.sync();
     QStringList shown;

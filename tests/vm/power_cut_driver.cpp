@@ -161,8 +161,8 @@ QString rowProblem(const std::vector<recording::Sample> &rows)
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const recording::Sample &row = rows[i];
         const QString where = QStringLiteral("row %1: ").arg(i + 1);
-        if (row.elapsedMs < 0 || (i > 0 && row.elapsedMs < rows[i - 1].elapsedMs))
-            return where + QStringLiteral("time %1 ms").arg(row.elapsedMs);
+        if ((row.elapsedUs / 1000) < 0 || (i > 0 && (row.elapsedUs / 1000) < (rows[i - 1].elapsedUs / 1000)))
+            return where + QStringLiteral("time %1 ms").arg((row.elapsedUs / 1000));
         if (row.msOfDay < 0 || row.msOfDay >= 24 * 3600 * 1000)
             return where + QStringLiteral("time of day %1").arg(row.msOfDay);
         if (row.data != -1)
@@ -205,22 +205,22 @@ int check(const QString &folder, const QStringList &arguments)
         for (qsizetype i = 0; i < saved.size(); ++i) {
             const recording::Sample &row = rows[std::size_t(i)];
             if (saved[i].size() < 4 || saved[i][0].toLongLong() != i + 1 ||
-                saved[i][1].toLongLong() != row.elapsedMs || saved[i][3].toInt() != row.status)
+                saved[i][1].toLongLong() != (row.elapsedUs / 1000) || saved[i][3].toInt() != row.status)
                 fail(QStringLiteral("saved row %1 (%2) is not the journal's (%3 ms, %4)")
                          .arg(i + 1)
                          .arg(saved[i].join(u';'))
-                         .arg(row.elapsedMs)
+                         .arg((row.elapsedUs / 1000))
                          .arg(row.status));
         }
         const qint64 reported = arguments[2].toLongLong();
-        if (rows.back().elapsedMs < reported - kMostLostMs)
+        if ((rows.back().elapsedUs / 1000) < reported - kMostLostMs)
             fail(QStringLiteral("the journal ends at %1 ms, but the recording was at %2 ms before the cut")
-                     .arg(rows.back().elapsedMs)
+                     .arg((rows.back().elapsedUs / 1000))
                      .arg(reported));
         say(QStringLiteral("power_cut_driver: the journal holds %1 rows to %2 ms (%3 ms reported before the "
                            "cut), the %4 saved ones first")
                 .arg(rows.size())
-                .arg(rows.back().elapsedMs)
+                .arg((rows.back().elapsedUs / 1000))
                 .arg(reported)
                 .arg(saved.size()));
     } catch (const recording::JournalError &error) {

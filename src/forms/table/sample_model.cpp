@@ -61,7 +61,7 @@ QVariant SampleModel::data(const QModelIndex &index, int role) const
     case recording::Field::Number:
         return index.row() + 1;
     case recording::Field::Elapsed:
-        return QString::number(sample.elapsedMs);
+        return QString::number(sample.elapsedUs / 1000);
     case recording::Field::TimeOfDay:
         return recording::timeOfDayText(sample.msOfDay);
     default:

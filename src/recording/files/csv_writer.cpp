@@ -43,7 +43,7 @@ void appendRow(QByteArray &out, std::size_t number, const Sample &sample, std::s
             out += QByteArray::number(qulonglong(number));
             break;
         case Field::Elapsed:
-            out += QByteArray::number(qlonglong(sample.elapsedMs));
+            out += QByteArray::number(qlonglong(sample.elapsedUs / 1000));
             break;
         case Field::TimeOfDay:
             appendTimeOfDay(out, sample.msOfDay);

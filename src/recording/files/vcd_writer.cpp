@@ -253,12 +253,12 @@ void produce(const SampleSource &samples, const WriteLog &writes, const GapList 
         const WriteLog::Write *write = nextWrite();
         if (!sample && !write && gapEdge == gapEdges)
             break;
-        const std::int64_t sampleUs = sample ? sample->elapsedMs * 1000 : INT64_MAX;
+        const std::int64_t sampleUs = sample ? sample->elapsedUs : INT64_MAX;
         const std::int64_t writeUs = write ? write->elapsedUs : INT64_MAX;
         const std::int64_t gapUs = gapEdge < gapEdges ? gapEdgeUs(gapEdge) : INT64_MAX;
         const std::int64_t time = std::min({sampleUs, writeUs, gapUs});
         // Everything at this time, then one dump of what changed.
-        while ((sample = nextSample()) && sample->elapsedMs * 1000 == time) {
+        while ((sample = nextSample()) && sample->elapsedUs == time) {
             dump.take(*sample);
             ++sampleAt;
             ++sampleNext;

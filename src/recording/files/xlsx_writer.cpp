@@ -246,7 +246,7 @@ void saveXlsx(const QString &path, const SampleSource &samples)
                 check(lib.worksheetWriteNumber(sheet, row, column, double(i + 1), nullptr));
                 break;
             case Field::Elapsed:
-                check(lib.worksheetWriteNumber(sheet, row, column, double(sample.elapsedMs), nullptr));
+                check(lib.worksheetWriteNumber(sheet, row, column, double(sample.elapsedUs / 1000), nullptr));
                 break;
             case Field::TimeOfDay:
                 check(lib.worksheetWriteNumber(sheet, row, column, sample.msOfDay / kMsPerDay, time));

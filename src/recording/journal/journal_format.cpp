@@ -155,7 +155,7 @@ JournalLine formatLine(const Sample &sample)
 {
     JournalLine line;
     line.fill(';');
-    putDecimal(&line[kElapsed], 12, std::uint64_t(std::max<std::int64_t>(sample.elapsedMs, 0)));
+    putDecimal(&line[kElapsed], 12, std::uint64_t(std::max<std::int64_t>(sample.elapsedUs / 1000, 0)));
     putDecimal(&line[kTime], 8, std::uint64_t(std::max(sample.msOfDay, 0)));
     putHex(&line[kStatus], 2, sample.status);
     if (sample.data >= 0)
@@ -193,7 +193,7 @@ std::optional<Sample> parseLine(std::span<const char, kLineLength> line)
     if (!elapsed || !time || !status || !data || !control || !carries || !ack || *ack > 0xFFFFFFFFu ||
         *time >= 24u * 3600 * 1000)
         return std::nullopt;
-    return Sample{std::int64_t(*elapsed),
+    return Sample{std::int64_t(*elapsed) * 1000,
                   std::int32_t(*time),
                   std::uint8_t(*status),
                   noData ? std::int16_t(-1) : std::int16_t(*data),

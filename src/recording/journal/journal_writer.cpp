@@ -141,6 +141,7 @@ JournalWriter::Adopted JournalWriter::adopt(const QString &path)
     adopted.columns = reader.columns();
     adopted.last = reader.last();
     adopted.started = reader.started();
+    adopted.version = kJournalVersion;
     return adopted;
 }
 
@@ -167,6 +168,12 @@ JournalWriter::~JournalWriter()
     if (m_thread.joinable())
         m_thread.join();
 }
+
+// This format keeps the readings only: the writes and gaps live with the
+// recording in memory until the format has lines for them.
+void JournalWriter::appendWrite(std::int64_t, std::uint8_t) {}
+
+void JournalWriter::appendGap(const Gap &) {}
 
 void JournalWriter::append(const Sample &sample)
 {

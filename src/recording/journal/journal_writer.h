@@ -9,7 +9,9 @@
 // (flock) for the writer's whole life, so no other process takes it.
 #pragma once
 
+#include "recording/gap_list.h"
 #include "recording/journal/journal_format.h"
+#include "recording/write_log.h"
 #include "os/unique_fd.h"
 
 #include <QDateTime>
@@ -41,6 +43,10 @@ public:
         Columns columns;
         std::optional<Sample> last;
         QDateTime started;
+        WriteLog writes;          // the data register's writes kept with the rows
+        GapList gaps;             // the stretches without a reading
+        std::size_t badLines = 0; // lines skipped as damaged
+        int version = 0;          // the journal's format; 1 keeps no writes
     };
     static Adopted adopt(const QString &path);
 
@@ -51,6 +57,10 @@ public:
 
     // Queues a row; nothing once the writer has failed.
     void append(const Sample &sample);
+    // Queues a write of the data register made during the recording.
+    void appendWrite(std::int64_t elapsedUs, std::uint8_t value);
+    // Queues a stretch without a reading.
+    void appendGap(const Gap &gap);
     // Asks for the queued rows to be made durable soon, without waiting.
     void requestSync();
     // Waits until every row appended so far is durable; false where the

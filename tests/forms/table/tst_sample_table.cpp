@@ -25,7 +25,7 @@ constexpr std::size_t kDayAt5Ms = 17'280'000;
 // Row i: read at 5 ms steps from 08:00, its status byte the row's low byte.
 recording::Sample syntheticRow(std::size_t i)
 {
-    return {std::int64_t(i * 5), std::int32_t((8 * 3'600'000 + i * 5) % 86'400'000), std::uint8_t(i)};
+    return {std::int64_t(i * 5) * 1000, std::int32_t((8 * 3'600'000 + i * 5) % 86'400'000), std::uint8_t(i)};
 }
 
 class SyntheticSource final : public recording::SampleSource {

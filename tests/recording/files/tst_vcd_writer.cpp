@@ -112,12 +112,12 @@ int vectorValue(const Read &read, const QMap<QByteArray, char> &state, const QBy
 
 Sample sample(std::int64_t ms, std::uint8_t status, std::int16_t data = -1)
 {
-    return {ms, 0, status, data};
+    return {ms * 1000, 0, status, data};
 }
 
 Sample withLines(std::int64_t ms, std::uint8_t status, std::uint8_t control, std::uint32_t ack)
 {
-    return {ms, 0, status, -1, control, recording::kCarriesControl | recording::kCarriesAck, ack};
+    return {ms * 1000, 0, status, -1, control, recording::kCarriesControl | recording::kCarriesAck, ack};
 }
 
 const QString kStatusWires = QStringLiteral("pin10_ACK pin11_BUSY pin12_PAPER_END pin13_SELECT pin15_ERROR");
@@ -206,7 +206,7 @@ void TestVcdWriter::changes()
     const recording::Columns columns = source.columns();
     for (const auto &[time, state] : read.states) {
         const auto s = std::find_if(samples.rbegin(), samples.rend(),
-                                    [time](const Sample &x) { return x.elapsedMs * 1000 <= time; });
+                                    [time](const Sample &x) { return x.elapsedUs <= time; });
         const auto w = std::find_if(writes.rbegin(), writes.rend(),
                                     [time](const WriteLog::Write &x) { return x.elapsedUs <= time; });
         const QByteArray at = "at " + QByteArray::number(qlonglong(time));

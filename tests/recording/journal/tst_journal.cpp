@@ -38,15 +38,15 @@ namespace {
 
 bool same(const Sample &a, const Sample &b)
 {
-    return a.elapsedMs == b.elapsedMs && a.msOfDay == b.msOfDay && a.status == b.status && a.data == b.data &&
+    return a.elapsedUs == b.elapsedUs && a.msOfDay == b.msOfDay && a.status == b.status && a.data == b.data &&
            a.control == b.control && a.carries == b.carries && a.ackPulses == b.ackPulses;
 }
 
 // The edges of every field: no data byte, the largest counts, midnight's last ms.
 const std::vector<Sample> kSamples{
     {0, 0, 0x7F},
-    {5, 47'142'022, 0x87, 0xA5, 0x0B, recording::kCarriesControl | recording::kCarriesAck, 3},
-    {999'999'999'999, 86'399'999, 0xFF, 0xFF, 0xFF, recording::kCarriesControl | recording::kCarriesAck,
+    {5'000, 47'142'022, 0x87, 0xA5, 0x0B, recording::kCarriesControl | recording::kCarriesAck, 3},
+    {999'999'999'999'000, 86'399'999, 0xFF, 0xFF, 0xFF, recording::kCarriesControl | recording::kCarriesAck,
      0xFFFFFFFFu},
 };
 
@@ -78,7 +78,7 @@ std::vector<Sample> allOf(const recording::SampleSource &source)
 
 Sample sampleNumber(std::size_t i)
 {
-    return {std::int64_t(i * 5), std::int32_t(i % 86'400'000), std::uint8_t(i * 7), std::int16_t(i % 3 ? i % 256 : -1),
+    return {std::int64_t(i * 5) * 1000, std::int32_t(i % 86'400'000), std::uint8_t(i * 7), std::int16_t(i % 3 ? i % 256 : -1),
             std::uint8_t(i), recording::kCarriesAck, std::uint32_t(i / 2)};
 }
 
@@ -322,7 +322,7 @@ void TestJournal::diskFails()
     const std::vector<Sample> all = recorder.samples();
     for (std::size_t i = 0; i < total; ++i) {
         QCOMPARE(all[i].status, std::uint8_t(i * 7));
-        QCOMPARE(all[i].elapsedMs, std::int64_t(i * 5));
+        QCOMPARE(all[i].elapsedUs, std::int64_t(i * 5'000));
     }
     QVERIFY(recorder.unsaved());
 }
@@ -394,7 +394,7 @@ void TestJournal::recorderReadsAcrossTailAndFile()
             recorder.read(first, window);
             for (std::size_t i = 0; i < length; ++i) {
                 const std::size_t row = first + i;
-                QCOMPARE(window[i].elapsedMs, std::int64_t(row * 5));
+                QCOMPARE(window[i].elapsedUs, std::int64_t(row * 5'000));
                 QCOMPARE(window[i].status, std::uint8_t(row * 7));
                 QCOMPARE(window[i].data, std::int16_t(row % 256));
                 QCOMPARE(window[i].control, std::uint8_t(row));
@@ -450,7 +450,7 @@ void TestJournal::leftJournalRecovered()
     // Continued: later in time, appended to the same file.
     recorder.start(Recorder::Clock::now());
     QVERIFY(recorder.add(0x42, Recorder::Clock::now(), 5));
-    QVERIFY(recorder.at(300).elapsedMs > recorder.at(299).elapsedMs);
+    QVERIFY(recorder.at(300).elapsedUs > recorder.at(299).elapsedUs);
     QVERIFY(recorder.makeDurable());
     QCOMPARE(JournalReader(path).size(), 301u);
     QCOMPARE(JournalReader(path).at(300).status, 0x42);
@@ -514,7 +514,7 @@ void TestJournal::tornJournalRecoveredAndContinued()
         QCOMPARE(reader.size(), 3u);
         QVERIFY(same(reader.at(1), kSamples[1]));
         QCOMPARE(reader.at(2).status, 0x11);
-        QVERIFY(reader.at(2).elapsedMs > kSamples[1].elapsedMs);
+        QVERIFY(reader.at(2).elapsedUs > kSamples[1].elapsedUs);
     }
     recording::discardJournal(path);
     QVERIFY(!QFile::exists(path));
