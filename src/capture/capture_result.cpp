@@ -2,8 +2,6 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "capture/capture_result.h"
 
-#include "capture/sample_time.h"
-
 #include <QDateTime>
 #include <algorithm>
 #include <bit>
@@ -73,7 +71,7 @@ std::int64_t CaptureResult::medianRateHz() const
 recording::Sample CaptureResult::sampleOf(Word word, std::int64_t elapsed) const
 {
     recording::Sample sample{};
-    setElapsedUs(sample, elapsed);
+    sample.elapsedUs = elapsed;
     sample.msOfDay = std::int32_t((m_msOfDayAtStart + elapsed / 1000) % 86'400'000);
     sample.status = std::uint8_t(word & 0xFF);
     sample.data = m_columns.dataByte ? std::int16_t(word >> 8) : std::int16_t(-1);

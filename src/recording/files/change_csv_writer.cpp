@@ -14,15 +14,6 @@ namespace {
 constexpr std::size_t kBlock = 4096;
 constexpr qsizetype kFlushBytes = 1 << 20;
 
-template <typename S>
-std::int64_t elapsedUsOf(const S &sample)
-{
-    if constexpr (requires { sample.elapsedUs; })
-        return sample.elapsedUs;
-    else
-        return sample.elapsedMs * 1000;
-}
-
 } // namespace
 
 QByteArray changeCsvHeader(const Columns &columns)
@@ -48,7 +39,7 @@ void saveChangeCsv(const QString &path, const SampleSource &samples, const GapLi
         samples.read(first, block);
         for (std::size_t i = 0; i < block.size(); ++i) {
             const Sample &sample = block[i];
-            const std::int64_t us = elapsedUsOf(sample);
+            const std::int64_t us = sample.elapsedUs;
             while (gap < gaps.size() && gaps.at(gap).toUs < us)
                 ++gap;
             const bool afterGap = gap < gaps.size() && gaps.at(gap).fromUs < us && us <= gaps.at(gap).toUs;

@@ -61,7 +61,7 @@ private:
     std::int64_t timeOf(std::size_t index)
     {
         fill(index);
-        return elapsedUsOf(m_block[index - m_blockFirst]);
+        return m_block[index - m_blockFirst].elapsedUs;
     }
     const Sample &take()
     {
@@ -75,14 +75,6 @@ private:
         m_block.resize(std::min(kBlock, m_samples.size() - index));
         m_samples.read(index, m_block);
         m_blockFirst = index;
-    }
-    template <typename S>
-    static std::int64_t elapsedUsOf(const S &sample)
-    {
-        if constexpr (requires { sample.elapsedUs; })
-            return sample.elapsedUs;
-        else
-            return sample.elapsedMs * 1000;
     }
 
     const SampleSource &m_samples;
