@@ -141,6 +141,9 @@ void Sampler::loop()
     (void)m_raw.changes.add(0, previous);
     m_armNs = m_nowNs + preNs;
     m_control.phase.store(Phase::Waiting);
+    // Without a pretrigger, the first reading may fire it already (at once, a pattern).
+    if (!waitFor(previous, previous))
+        return;
     while (!m_done) {
         const Word word = read();
         if (word != previous && !m_raw.changes.add(tickOf(m_nowNs), word)) {
