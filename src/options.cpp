@@ -3,10 +3,51 @@
 // Parsing the command line, and the help text.
 #include "options.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string_view>
 
 namespace {
+
+// Qt's options (QGuiApplication's, QApplication's, and those of the xcb
+// platform), each also written with two dashes; `value` where the next
+// argument is its value, `inlineValue` where -name=value is taken too.
+struct QtOption {
+    std::string_view name;
+    bool value;
+    bool inlineValue;
+};
+constexpr std::array kQtOptions{
+    QtOption{"platform", true, false},   QtOption{"platformpluginpath", true, false},
+    QtOption{"platformtheme", true, false}, QtOption{"plugin", true, false},
+    QtOption{"qwindowgeometry", true, false}, QtOption{"qwindowicon", true, false},
+    QtOption{"qwindowtitle", true, false}, QtOption{"session", true, false},
+    QtOption{"style", true, true},       QtOption{"stylesheet", true, true},
+    QtOption{"qmljsdebugger", false, true}, QtOption{"reverse", false, false},
+    QtOption{"widgetcount", false, false}, QtOption{"display", true, false},
+    QtOption{"geometry", true, false},   QtOption{"title", true, false},
+    QtOption{"name", true, false},       QtOption{"icon", true, false},
+    QtOption{"visual", true, false},     QtOption{"nograb", false, false},
+    QtOption{"dograb", false, false},    QtOption{"sync", false, false},
+};
+
+// How many arguments from `argument` on are one of Qt's options: 0 for none.
+std::size_t qtOptionLength(std::string_view argument, bool valueFollows)
+{
+    if (argument.size() < 2 || argument[0] != '-')
+        return 0;
+    argument.remove_prefix(argument[1] == '-' ? 2 : 1);
+    const auto equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const auto option = std::find_if(kQtOptions.begin(), kQtOptions.end(),
+                                     [name](const QtOption &known) { return known.name == name; });
+    if (option == kQtOptions.end())
+        return 0;
+    if (equals != std::string_view::npos)
+        return option->inlineValue ? 1 : 0;
+    return option->value && valueFollows ? 2 : 1;
+}
 
 bool validPortSetting(const std::string &value)
 {
@@ -123,6 +164,19 @@ Options parseOptions(const std::vector<std::string> &arguments)
     if (options.action != Options::Action::Capture && !options.capture.empty())
         return error("--" + options.capture.begin()->first + " gilt nur mit --capture=DAUER");
     return options;
+}
+
+std::vector<std::string> withoutQtOptions(const std::vector<std::string> &arguments)
+{
+    std::vector<std::string> left;
+    for (std::size_t i = 0; i < arguments.size();) {
+        const std::size_t length = qtOptionLength(arguments[i], i + 1 < arguments.size());
+        if (length == 0)
+            left.push_back(arguments[i++]);
+        else
+            i += length;
+    }
+    return left;
 }
 
 std::string helpText()

@@ -30,6 +30,11 @@ struct Options {
 // display.
 [[nodiscard]] Options earlyOptions(const std::vector<std::string> &arguments);
 
+// The arguments without the options Qt takes and their values, as this tool
+// knows them. Where Qt could not start, Qt has not taken them out yet: they
+// tell a wrong command line from a missing display.
+[[nodiscard]] std::vector<std::string> withoutQtOptions(const std::vector<std::string> &arguments);
+
 [[nodiscard]] std::string helpText();
 
 // Prints the help or the version on standard output, or the error on standard

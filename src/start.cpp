@@ -5,6 +5,7 @@
 #include "start.h"
 
 #include "forms/recording_panel.h"
+#include "options.h"
 #include "forms/velkan_unit.h"
 #include "toolkit/widgets/message_box.h"
 #include "toolkit/paint/picture_style.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,7 @@ struct HeldMessage {
     QString text;
 };
 QList<HeldMessage> heldMessages;
+std::vector<std::string> startArguments; // the command line before Qt took its options
 std::string failedPlatform;
 std::optional<std::string> failedDisplay; // the X display xcb could not connect to
 
@@ -54,10 +57,13 @@ void holdStartMessage(QtMsgType type, const QMessageLogContext &context, const Q
     if (const auto display = textBetween(text + u'\n', "could not connect to display"_L1, u'\n'))
         failedDisplay = display->trimmed().toStdString();
     if (type == QtFatalMsg) {
-        // Qt would abort now; no port is open yet, so ending here leaves nothing behind.
-        std::fprintf(stderr, "%s\n", noDisplayLine(failedPlatform, failedDisplay).c_str());
+        // Qt would abort now; no port is open yet, so ending here leaves
+        // nothing behind. A wrong command line is told as with a display.
+        const Options options = parseOptions(withoutQtOptions(startArguments));
+        const bool wrong = options.action == Options::Action::Error;
+        std::fprintf(stderr, "%s\n", wrong ? options.error.c_str() : noDisplayLine(failedPlatform, failedDisplay).c_str());
         std::fflush(stderr);
-        std::_Exit(1);
+        std::_Exit(wrong ? 2 : 1);
     }
     heldMessages.append({type, QByteArray(context.category ? context.category : ""), text});
 }
@@ -66,6 +72,7 @@ void holdStartMessage(QtMsgType type, const QMessageLogContext &context, const Q
 
 std::unique_ptr<toolkit::Application> startApplication(int &argc, char **argv)
 {
+    startArguments = argumentsOf(argc, argv);
     const QtMessageHandler previous = qInstallMessageHandler(holdStartMessage);
     auto application = std::make_unique<toolkit::Application>(argc, argv);
     qInstallMessageHandler(previous);

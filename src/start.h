@@ -21,7 +21,8 @@ class TForm1;
 
 // The application object on argc/argv; Qt removes the options it takes. Where
 // Qt can open no display, prints one line on standard error and ends the
-// process with status 1, before any port is opened.
+// process before any port is opened: with status 2 and the option's line
+// where the command line is wrong, else with status 1.
 [[nodiscard]] std::unique_ptr<toolkit::Application> startApplication(int &argc, char **argv);
 
 // argv without the program name.

@@ -81,7 +81,7 @@ int main(int argc, char **argv)
     // Where "auto" fell back to the simulated port, the check says why and
     // what mends it, for the warning box.
     check::Report fallback;
-    if (options.port == "auto" && choice.name == "simuliert")
+    if (options.port == "auto" && choice.kind == port::PortKind::Simulated)
         fallback = check::PortCheck(check::MachineReader()).run();
     if (!choice.backend)
         return 1;

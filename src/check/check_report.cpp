@@ -3,6 +3,8 @@
 // The text of the port check's report.
 #include "check/check_report.h"
 
+#include "check/shown_text.h"
+
 #include <algorithm>
 
 namespace check {
@@ -17,24 +19,30 @@ std::size_t columns(const std::string &text)
     }));
 }
 
+// Every line goes out through safeLine: whatever a part from outside still
+// holds, the terminal gets no control character and no line without end.
+void appendLine(std::string &text, const std::string &line)
+{
+    text += safeLine(line) + "\n";
+}
+
 void appendFindings(std::string &text, const std::vector<Finding> &findings)
 {
     for (const Finding &finding : findings) {
-        text += "  Befund: " + finding.text + "\n";
+        appendLine(text, "  Befund: " + finding.text);
         for (const std::string &command : finding.commands)
-            text += "    Abhilfe: " + command + "\n";
+            appendLine(text, "    Abhilfe: " + command);
     }
 }
 
 void appendBlock(std::string &text, const Block &block)
 {
-    text += block.title + "\n";
+    appendLine(text, block.title);
     std::size_t width = 0;
     for (const Fact &fact : block.facts)
         width = std::max(width, columns(fact.label));
-    for (const Fact &fact : block.facts) {
-        text += "  " + fact.label + ":" + std::string(width - columns(fact.label) + 1, ' ') + fact.value + "\n";
-    }
+    for (const Fact &fact : block.facts)
+        appendLine(text, "  " + fact.label + ":" + std::string(width - columns(fact.label) + 1, ' ') + fact.value);
     appendFindings(text, block.findings);
 }
 
@@ -53,9 +61,10 @@ std::string reportText(const Report &report)
         std::string devices;
         for (const std::string &device : report.usableDevices)
             devices += (devices.empty() ? "" : ", ") + device;
-        text += "Ergebnis: benutzbar: " + devices + "\n";
+        appendLine(text, "Ergebnis: benutzbar: " + devices);
     } else {
-        text += "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n";
+        text += "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n"
+                "Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim\n";
     }
     return text;
 }
@@ -66,7 +75,8 @@ std::string findingsText(const Report &report)
     const auto add = [&text](const Block &block) {
         if (block.findings.empty())
             return;
-        text += (text.empty() ? "" : "\n") + block.title + "\n";
+        text += text.empty() ? "" : "\n";
+        appendLine(text, block.title);
         appendFindings(text, block.findings);
     };
     for (const Block &block : report.ports)

@@ -3,12 +3,23 @@
 // The port check's reading of the kernel's small files.
 #include "check/kernel_text.h"
 
+#include "check/shown_text.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
 
 namespace check {
+
+namespace {
+
+// A value from a file is shown up to this many characters; a list of modes
+// up to about this many bytes.
+constexpr std::size_t kMostValue = 40;
+constexpr std::size_t kMostModes = 200;
+
+} // namespace
 
 std::string trimmed(std::string_view text)
 {
@@ -73,10 +84,11 @@ std::string hex(long long value, int digits)
 
 std::string oneLine(std::string_view text)
 {
-    std::string shown;
-    for (const char c : text.substr(0, 40))
-        shown += (static_cast<unsigned char>(c) < 0x20) ? ' ' : c;
-    return trimmed(shown) + (text.size() > 40 ? "…" : "");
+    // White space between words becomes a space; every other control
+    // character is escaped, and the value is cut at a character's end.
+    std::string spaced(trimmed(text));
+    std::replace_if(spaced.begin(), spaced.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    return shown(spaced, kMostValue);
 }
 
 std::string inQuotes(std::string_view text)
@@ -116,12 +128,21 @@ std::string modesInWords(const std::string &list)
     };
     std::string text;
     bool bidirectional = false;
+    bool cut = false;
     for (const std::string &part : split(trimmed(list), ',')) {
         const std::string mode = trimmed(part);
         if (mode.empty())
             continue;
-        const auto known = std::find_if(kWords.begin(), kWords.end(), [&mode](const Word &word) { return word.mode == mode; });
         bidirectional = bidirectional || mode == "TRISTATE";
+        if (cut)
+            continue;
+        // However many modes a file lists, the line stays short.
+        if (text.size() > kMostModes) {
+            text += ", …";
+            cut = true;
+            continue;
+        }
+        const auto known = std::find_if(kWords.begin(), kWords.end(), [&mode](const Word &word) { return word.mode == mode; });
         text += (text.empty() ? "" : ", ") + (known == kWords.end() ? inQuotes(mode) : std::string(known->words));
     }
     if (text.empty())

@@ -3,15 +3,12 @@
 // The reads of the port check, and the bounded open and claim of a device.
 #include "check/machine_reader.h"
 
+#include "os/unique_fd.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
-#include <linux/ppdev.h>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -22,23 +19,6 @@ namespace {
 
 constexpr std::size_t kMostRead = 1 << 20;
 
-// Closes a descriptor at the end of its scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    [[nodiscard]] int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 NodeStatus::Kind kindOf(mode_t mode)
 {
     if (S_ISCHR(mode))
@@ -48,32 +28,6 @@ NodeStatus::Kind kindOf(mode_t mode)
     if (S_ISDIR(mode))
         return NodeStatus::Kind::Directory;
     return NodeStatus::Kind::Other;
-}
-
-// The child's part of a claim: only calls that are safe after a fork in a
-// process with threads. Its answer is the failing step and errno.
-[[noreturn]] void claimInChild(const char *path, int answer)
-{
-    ClaimOutcome outcome;
-    const int fd = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0)
-        outcome = {ClaimOutcome::Step::Open, errno};
-    else if (::fstat(fd, &info) != 0)
-        outcome = {ClaimOutcome::Step::Open, errno};
-    else if (!S_ISCHR(info.st_mode))
-        outcome = {ClaimOutcome::Step::NotADevice, 0};
-    else if (::ioctl(fd, PPEXCL) != 0)
-        outcome = {ClaimOutcome::Step::Exclusive, errno};
-    else if (::ioctl(fd, PPCLAIM) != 0)
-        outcome = {ClaimOutcome::Step::Claim, errno};
-    else
-        ::ioctl(fd, PPRELEASE);
-    if (fd >= 0)
-        ::close(fd);
-    const int message[2] = {static_cast<int>(outcome.step), outcome.error};
-    [[maybe_unused]] const auto written = ::write(answer, message, sizeof message);
-    ::_exit(0);
 }
 
 } // namespace
@@ -91,7 +45,7 @@ std::filesystem::path MachineReader::onMachine(const std::string &path) const
 FileText MachineReader::read(const std::string &path) const
 {
     // Non-blocking, so that a FIFO in a file's place cannot hold the check.
-    const Descriptor fd(::open(onMachine(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const os::UniqueFd fd(::open(onMachine(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
         return {{}, errno};
     struct stat info {};
@@ -147,63 +101,13 @@ std::string MachineReader::link(const std::string &path) const
     return failure ? std::string() : target.string();
 }
 
-ClaimOutcome MachineReader::claim(const std::string &path) const
+std::vector<ClaimOutcome> MachineReader::claimAll(const std::vector<std::string> &paths,
+                                                 std::chrono::steady_clock::time_point deadline) const
 {
-    const std::string onDisk = onMachine(path).string();
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return {ClaimOutcome::Step::NoChild, errno};
-    const Descriptor reading(pipeEnds[0]);
-    const pid_t child = ::fork();
-    if (child < 0) {
-        const int error = errno;
-        ::close(pipeEnds[1]);
-        return {ClaimOutcome::Step::NoChild, error};
-    }
-    if (child == 0)
-        claimInChild(onDisk.c_str(), pipeEnds[1]);
-    ::close(pipeEnds[1]);
-
-    ClaimOutcome outcome{ClaimOutcome::Step::TimedOut, 0};
-    const auto deadline = std::chrono::steady_clock::now() + m_claimLimit;
-    int message[2] = {0, 0};
-    std::size_t got = 0;
-    bool closed = false; // the child ended without its whole answer
-    while (got < sizeof message) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd wait{reading.get(), POLLIN, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            break;
-        const ssize_t part = ::read(reading.get(), reinterpret_cast<char *>(message) + got, sizeof message - got);
-        if (part < 0 && errno == EINTR)
-            continue;
-        if (part <= 0) {
-            closed = true;
-            break;
-        }
-        got += static_cast<std::size_t>(part);
-    }
-    if (got == sizeof message && message[0] >= 0 && message[0] <= static_cast<int>(ClaimOutcome::Step::Claim))
-        outcome = {static_cast<ClaimOutcome::Step>(message[0]), message[1]};
-    else if (got > 0 || closed)
-        outcome = {ClaimOutcome::Step::NoChild, EIO};
-
-    // A child stuck in the driver may not die at once; it is reaped where it
-    // does within a moment, and left to the system otherwise.
-    ::kill(child, SIGKILL);
-    for (int tries = 0; tries < 100; ++tries) {
-        const pid_t ended = ::waitpid(child, nullptr, WNOHANG);
-        if (ended == child || (ended < 0 && errno != EINTR))
-            break;
-        ::usleep(10000);
-    }
-    return outcome;
+    std::vector<std::string> onDisk;
+    for (const std::string &path : paths)
+        onDisk.push_back(onMachine(path).string());
+    return claimDevices(onDisk, m_claimLimit, deadline);
 }
 
 } // namespace check

@@ -9,6 +9,8 @@
 // relative, as sysfs does.
 #pragma once
 
+#include "check/device_claims.h"
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -32,19 +34,12 @@ struct NodeStatus {
     int error = 0; // 0: seen
 };
 
-// What an open and claim of a device came to.
-struct ClaimOutcome {
-    enum class Step { Claimed, Open, NotADevice, Exclusive, Claim, TimedOut, NoChild };
-    Step step = Step::Claimed; // the step that failed, Claimed when none did
-    int error = 0;             // its errno
-};
-
 class MachineReader {
 public:
     // `root` is where "/" of the machine is; `claimLimit` bounds each device's
     // open and claim.
     explicit MachineReader(std::filesystem::path root = "/",
-                           std::chrono::milliseconds claimLimit = std::chrono::milliseconds(2000));
+                           std::chrono::milliseconds claimLimit = std::chrono::milliseconds(1000));
     MachineReader(const MachineReader &) = delete;
     MachineReader &operator=(const MachineReader &) = delete;
     virtual ~MachineReader() = default;
@@ -60,11 +55,13 @@ public:
     [[nodiscard]] virtual NodeStatus status(const std::string &path) const;
     // A link's target as the machine states it; empty where it is no link.
     [[nodiscard]] std::string link(const std::string &path) const;
-    // Opens the device read-write, registers exclusively (so a port held by
+    // Opens each device read-write, registers exclusively (so a port held by
     // another driver or program is refused instead of waited for), claims and
-    // releases it, all in a child process that is killed at the limit. A
+    // releases it, in a child process killed where a device does not answer
+    // within claimLimit(); those not reached by `deadline` are NotTried. A
     // fixture cannot hold a port; its tests answer some claims themselves.
-    [[nodiscard]] virtual ClaimOutcome claim(const std::string &path) const;
+    [[nodiscard]] virtual std::vector<ClaimOutcome> claimAll(const std::vector<std::string> &paths,
+                                                             std::chrono::steady_clock::time_point deadline) const;
 
     [[nodiscard]] std::chrono::milliseconds claimLimit() const { return m_claimLimit; }
 

@@ -65,7 +65,8 @@ PortChoice simulated(std::string why, std::vector<UnusableDevice> unusable = {})
     std::string message = "velkan: Port: simuliert";
     if (!why.empty())
         message += " (" + why + ")";
-    return {std::make_unique<SimulatedPort>(), std::move(message), "simuliert", std::move(unusable)};
+    return {std::make_unique<SimulatedPort>(), PortKind::Simulated, std::move(message), "simuliert",
+            std::move(unusable)};
 }
 
 } // namespace
@@ -75,7 +76,7 @@ PortChoice choosePort(const std::string &setting, const std::filesystem::path &d
     if (setting == "sim")
         return simulated({});
     if (setting == "loopback")
-        return {std::make_unique<LoopbackPort>(), "velkan: Port: simuliert, mit Loopback-Stecker",
+        return {std::make_unique<LoopbackPort>(), PortKind::Loopback, "velkan: Port: simuliert, mit Loopback-Stecker",
                 "simuliert, mit Loopback-Stecker", {}};
     if (setting == "generator")
         return {std::make_unique<GeneratorPort>(), "velkan: Port: simuliert, mit Testsignalen",
@@ -87,7 +88,7 @@ PortChoice choosePort(const std::string &setting, const std::filesystem::path &d
         for (const auto &path : parallelPorts(deviceDir)) {
             auto result = PpdevPort::open(path.string());
             if (result.port)
-                return {std::move(result.port), "velkan: Port: " + path.string(), path.string(), {}};
+                return {std::move(result.port), PortKind::Device, "velkan: Port: " + path.string(), path.string(), {}};
             unusable.push_back({path.string(), reason(result)});
             failures += (failures.empty() ? "" : "; ") + path.string() + ": " + unusable.back().reason;
         }
@@ -97,8 +98,8 @@ PortChoice choosePort(const std::string &setting, const std::filesystem::path &d
 
     auto result = PpdevPort::open(setting);
     if (result.port)
-        return {std::move(result.port), "velkan: Port: " + setting, setting, {}};
-    return {nullptr, "velkan: " + setting + ": " + reason(result), {}, {}};
+        return {std::move(result.port), PortKind::Device, "velkan: Port: " + setting, setting, {}};
+    return {nullptr, PortKind::Device, "velkan: " + setting + ": " + reason(result), {}, {}};
 }
 
 } // namespace port

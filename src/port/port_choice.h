@@ -19,8 +19,17 @@ struct UnusableDevice {
     std::string reason;
 };
 
+// What kind of port a choice is; the windows and the start decide by it, never
+// by the name shown.
+enum class PortKind {
+    Device,    // a /dev/parportN through ppdev
+    Simulated, // the simulated register, nothing plugged in
+    Loopback,  // the simulated register with the loopback plug
+};
+
 struct PortChoice {
     std::unique_ptr<Backend> backend; // null when the named device could not be had
+    PortKind kind = PortKind::Device;
     std::string message;              // one line for standard error, without a newline
     std::string name;                 // the port in use: its device path, or "simuliert" (with the plug's note)
     std::vector<UnusableDevice> unusable; // what "auto" tried before the simulated port

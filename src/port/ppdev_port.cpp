@@ -24,24 +24,6 @@ namespace port {
 
 namespace {
 
-// Closes the descriptor unless it was handed on.
-class FdGuard {
-public:
-    explicit FdGuard(int fd) : m_fd(fd) {}
-    FdGuard(const FdGuard &) = delete;
-    FdGuard &operator=(const FdGuard &) = delete;
-    ~FdGuard()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    [[nodiscard]] int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
 PpdevPort::OpenResult failed(int error)
 {
     return {nullptr, classifyOpenError(error), error};
@@ -100,7 +82,7 @@ OpenFailure classifyClaimError(int error)
 
 PpdevPort::OpenResult PpdevPort::open(const std::string &path)
 {
-    FdGuard fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    os::UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0)
         return failed(errno);
 
@@ -126,24 +108,20 @@ PpdevPort::OpenResult PpdevPort::open(const std::string &path)
         ::ioctl(fd.get(), PPRELEASE);
         return failed(error);
     }
-    auto port = std::unique_ptr<PpdevPort>(new PpdevPort(fd.release(), path));
+    auto port = std::unique_ptr<PpdevPort>(new PpdevPort(std::move(fd), path));
     port->m_modes = modes;
     port->m_interrupt = interruptLine(info.st_rdev) >= 0;
     return {std::move(port), OpenFailure::None, 0};
 }
 
-PpdevPort::~PpdevPort()
-{
-    ::ioctl(m_fd, PPRELEASE);
-    ::close(m_fd);
-}
+PpdevPort::~PpdevPort() { ::ioctl(m_fd.get(), PPRELEASE); }
 
 void PpdevPort::out(int port, std::int32_t value)
 {
     unsigned char byte = static_cast<unsigned char>(value & 0xFF);
     // parport_pc writes the four line bits of the control register only.
     const bool control = port == kControlRegister;
-    if (::ioctl(m_fd, control ? PPWCONTROL : PPWDATA, &byte) != 0)
+    if (::ioctl(m_fd.get(), control ? PPWCONTROL : PPWDATA, &byte) != 0)
         fail(control ? "Schreiben des Steuerregisters" : "Schreiben", errno);
 }
 
@@ -151,7 +129,7 @@ void PpdevPort::resetFromSignal() noexcept
 {
     const int savedErrno = errno;
     unsigned char zero = 0;
-    ::ioctl(m_fd, PPWDATA, &zero);
+    ::ioctl(m_fd.get(), PPWDATA, &zero);
     errno = savedErrno;
 }
 
@@ -159,11 +137,11 @@ std::uint8_t PpdevPort::in(int port)
 {
     unsigned char byte = 0;
     if (port == kControlRegister) {
-        if (::ioctl(m_fd, PPRCONTROL, &byte) != 0)
+        if (::ioctl(m_fd.get(), PPRCONTROL, &byte) != 0)
             fail("Lesen des Steuerregisters", errno);
         return byte;
     }
-    if (::ioctl(m_fd, port == kStatusRegister ? PPRSTATUS : PPRDATA, &byte) != 0)
+    if (::ioctl(m_fd.get(), port == kStatusRegister ? PPRSTATUS : PPRDATA, &byte) != 0)
         fail("Lesen", errno);
     return byte;
 }
@@ -175,7 +153,7 @@ void PpdevPort::setDataInput(bool input)
     if (input && !canReadData())
         Backend::setDataInput(input);
     int reverse = input ? 1 : 0;
-    if (::ioctl(m_fd, PPDATADIR, &reverse) != 0)
+    if (::ioctl(m_fd.get(), PPDATADIR, &reverse) != 0)
         fail("Umschalten der Datenleitungen", errno);
     m_dataInput = input;
 }
@@ -183,7 +161,7 @@ void PpdevPort::setDataInput(bool input)
 int PpdevPort::takeInterrupts()
 {
     int count = 0;
-    if (::ioctl(m_fd, PPCLRIRQ, &count) != 0)
+    if (::ioctl(m_fd.get(), PPCLRIRQ, &count) != 0)
         fail("Abfragen der Interrupts", errno);
     return count;
 }

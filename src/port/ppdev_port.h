@@ -6,6 +6,7 @@
 // releases and closes it.
 #pragma once
 
+#include "os/unique_fd.h"
 #include "port/backend.h"
 
 #include <memory>
@@ -56,14 +57,14 @@ public:
     // The modes PPGETMODES reported (PARPORT_MODE_*).
     [[nodiscard]] unsigned int modes() const { return m_modes; }
     // The descriptor, readable for poll() while an interrupt is counted.
-    [[nodiscard]] int descriptor() const { return m_fd; }
+    [[nodiscard]] int descriptor() const { return m_fd.get(); }
 
 private:
-    PpdevPort(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    PpdevPort(os::UniqueFd fd, std::string path) : m_fd(std::move(fd)), m_path(std::move(path)) {}
 
     [[noreturn]] void fail(const char *operation, int error) const;
 
-    int m_fd;
+    os::UniqueFd m_fd; // released from the port, then closed, as the port goes
     std::string m_path;
     unsigned int m_modes = 0;
     bool m_interrupt = false;

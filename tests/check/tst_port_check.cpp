@@ -10,12 +10,14 @@
 #include "check/check_report.h"
 #include "check/machine_reader.h"
 #include "check/port_check.h"
+#include "check/shown_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <csignal>
 #include <fcntl.h>
@@ -44,8 +46,9 @@ QStringList port0(const QString &device = "dev/parport0->/dev/null")
             "proc/sys/dev/parport/parport0/devices/active=none\n", device};
 }
 
-// Builds the tree: "path=text" a file, "path->target" a link, "path/" a
-// folder, "path|fifo" a FIFO.
+// Builds the tree: "path=text" a file (written as UTF-8, or byte for byte
+// where the text begins "latin1:"), "path->target" a link, "path/" a folder,
+// "path|fifo" a FIFO.
 void build(const QString &root, const QStringList &entries)
 {
     for (const QString &entry : entries) {
@@ -58,7 +61,8 @@ void build(const QString &root, const QStringList &entries)
             QDir().mkpath(QFileInfo(path).path());
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(entry.mid(equals + 1).toUtf8());
+            const QString text = entry.mid(equals + 1);
+            file.write(text.startsWith(QLatin1String("latin1:")) ? text.mid(7).toLatin1() : text.toUtf8());
         } else if (entry.endsWith(QStringLiteral("|fifo"))) {
             const QString path = root + u'/' + entry.chopped(5);
             QDir().mkpath(QFileInfo(path).path());
@@ -95,15 +99,37 @@ public:
         const auto found = m_nodes.find(path);
         return found == m_nodes.end() ? MachineReader::status(path) : found->second;
     }
-    check::ClaimOutcome claim(const std::string &path) const override
+    std::vector<check::ClaimOutcome> claimAll(const std::vector<std::string> &paths,
+                                              std::chrono::steady_clock::time_point deadline) const override
     {
-        const auto found = m_claims.find(path);
-        return found == m_claims.end() ? MachineReader::claim(path) : found->second;
+        // The answered claims as the reader would give them, in time or not
+        // tried; the others the reader's own.
+        std::vector<std::string> others;
+        for (const std::string &path : paths)
+            if (m_claims.count(path) == 0)
+                others.push_back(path);
+        const std::vector<check::ClaimOutcome> own = MachineReader::claimAll(others, deadline);
+        std::vector<check::ClaimOutcome> outcomes;
+        auto next = own.begin();
+        for (const std::string &path : paths) {
+            const auto found = m_claims.find(path);
+            if (found == m_claims.end()) {
+                outcomes.push_back(*next++);
+            } else if (std::chrono::steady_clock::now() < deadline) {
+                ++m_claimsMade;
+                outcomes.push_back(found->second);
+            } else {
+                outcomes.push_back({Step::NotTried, 0});
+            }
+        }
+        return outcomes;
     }
+    [[nodiscard]] int claimsMade() const { return m_claimsMade; }
 
 private:
     std::map<std::string, check::NodeStatus> m_nodes;
     std::map<std::string, check::ClaimOutcome> m_claims;
+    mutable int m_claimsMade = 0;
 };
 
 struct Checked {
@@ -111,6 +137,7 @@ struct Checked {
     int status = -1;
     bool hardware = false;
     QString findings;
+    QByteArray raw; // the report's bytes as they reach the terminal
 };
 
 Checked runCheck(const QStringList &entries, const QStringList &devices = {})
@@ -119,8 +146,37 @@ Checked runCheck(const QStringList &entries, const QStringList &devices = {})
     build(root.path(), entries);
     const FixtureDevices machine(root.path(), devices);
     const check::Report report = check::PortCheck(machine).run();
-    return {QString::fromStdString(check::reportText(report)), report.status(), report.portHardwareSeen,
-            QString::fromStdString(check::findingsText(report))};
+    const std::string text = check::reportText(report);
+    return {QString::fromStdString(text), report.status(), report.portHardwareSeen,
+            QString::fromStdString(check::findingsText(report)), QByteArray::fromStdString(text)};
+}
+
+// Whether one line of `text` starts with `line`, the spaces that align the
+// facts counted as one.
+bool hasLine(const QString &text, const QString &line)
+{
+    QString aligned = text;
+    aligned.replace(QRegularExpression(QStringLiteral(":  +")), QStringLiteral(": "));
+    const QStringList lines = aligned.split(u'\n');
+    return std::any_of(lines.begin(), lines.end(), [&line](const QString &l) { return l.trimmed().startsWith(line); });
+}
+
+// What a terminal must never get: bytes that are no UTF-8, a control
+// character other than the line ends, a line beyond its bound. Empty when
+// the report has none of them.
+QString terminalTrouble(const QByteArray &raw)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(raw);
+    if (decoder.hasError())
+        return QStringLiteral("invalid UTF-8");
+    for (const QChar c : text)
+        if ((c.unicode() < 0x20 && c != u'\n') || (c.unicode() >= 0x7f && c.unicode() <= 0x9f))
+            return QStringLiteral("the control character U+%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+    for (const QString &line : text.split(u'\n'))
+        if (std::size_t(line.size()) > check::kMostLine + 1)
+            return QStringLiteral("a line of %1 characters").arg(line.size());
+    return {};
 }
 
 // Entries with the one whose path is `path` left out or replaced by `entry`.
@@ -152,6 +208,12 @@ private slots:
     void badInput_data();
     void badInput();
     void blockingDevice();
+    void outsideTexts_data();
+    void outsideTexts();
+    void advice_data();
+    void advice();
+    void manyPorts_data();
+    void manyPorts();
 };
 
 void TestPortCheck::machines_data()
@@ -213,7 +275,8 @@ void TestPortCheck::machines_data()
             "  Module:   geladen: parport, parport_pc, ppdev; nicht geladen: lp\n"
             "  Benutzer: anna (uid 1000), Gruppen: anna\n"
             "\n"
-            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n") << 1 << true;
+            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n"
+            "Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim\n") << 1 << true;
 
     QTest::newRow("a USB printer adapter")
         << replaced(kAnna, "proc/modules", kUsbModules) +
@@ -224,7 +287,8 @@ void TestPortCheck::machines_data()
             "  Benutzer: anna (uid 1000), Gruppen: anna\n"
             "  Befund: /dev/usb/lp0 (USB Printer) ist ein USB-Druckeradapter (Treiber usblp): er gibt Bytes als Druckdaten mit Handshake aus, hat keine Register und kann keine einzelne Leitung schalten; Velkan kann ihn nicht als Port benutzen\n"
             "\n"
-            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n") << 1 << false;
+            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n"
+            "Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim\n") << 1 << false;
 
     QTest::newRow("an unbound PCI parallel card")
         << kAnna + QStringList{"sys/bus/pci/devices/0000:00:00.0/class=0x060000\n",
@@ -241,7 +305,8 @@ void TestPortCheck::machines_data()
             "    Abhilfe: echo 1415 c118 | sudo tee /sys/bus/pci/drivers/parport_pc/new_id\n"
             "    Abhilfe: sudo modprobe ppdev\n"
             "\n"
-            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n") << 1 << true;
+            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n"
+            "Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim\n") << 1 << true;
 
     QTest::newRow("a combined serial and parallel card")
         << kAnna + QStringList{"sys/bus/pci/devices/0000:04:00.0/class=0x070002\n",
@@ -259,7 +324,8 @@ void TestPortCheck::machines_data()
             "    Abhilfe: sudo modprobe parport_serial\n"
             "    Abhilfe: sudo modprobe ppdev\n"
             "\n"
-            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n") << 1 << true;
+            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n"
+            "Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim\n") << 1 << true;
 
     QTest::newRow("a port of the main board without its driver")
         << kAnna + QStringList{"sys/bus/pnp/devices/00:03/id=PNP0400\n",
@@ -273,7 +339,8 @@ void TestPortCheck::machines_data()
             "    Abhilfe: sudo modprobe parport_pc\n"
             "    Abhilfe: sudo modprobe ppdev\n"
             "\n"
-            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n") << 1 << true;
+            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n"
+            "Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim\n") << 1 << true;
 
     QTest::newRow("a busy port whose holder is not found")
         << kAnna + port0() + QStringList{"proc/1/fd/", "proc/1/comm=init\n"}
@@ -292,7 +359,8 @@ void TestPortCheck::machines_data()
             "  Module:   geladen: parport, parport_pc, ppdev; nicht geladen: lp\n"
             "  Benutzer: anna (uid 1000), Gruppen: anna\n"
             "\n"
-            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n") << 1 << true;
+            "Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar\n"
+            "Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim\n") << 1 << true;
 }
 
 void TestPortCheck::machines()
@@ -316,8 +384,13 @@ void TestPortCheck::badInput_data()
 
     const QStringList good = kAnna + port0();
     const QString sysctl = QStringLiteral("proc/sys/dev/parport/parport0/");
-    QTest::newRow("/proc/modules missing")
-        << replaced(good, "proc/modules") << "Module: unbekannt (/proc/modules: Datei oder Verzeichnis nicht vorhanden (ENOENT))";
+    // A kernel built without modules has no /proc/modules; without /proc
+    // itself nothing is known.
+    QTest::newRow("/proc/modules missing: a kernel without modules")
+        << replaced(good, "proc/modules") << "Module: dieser Kernel lädt keine Module";
+    QTest::newRow("/proc/modules missing with /proc")
+        << replaced(replaced(good, "proc/modules"), "proc/self/status")
+        << "Module: unbekannt (/proc/modules: Datei oder Verzeichnis nicht vorhanden (ENOENT))";
     QTest::newRow("/proc/modules a folder")
         << replaced(good, "proc/modules", "proc/modules/") << "Module: unbekannt (/proc/modules: ist ein Verzeichnis (EISDIR))";
     QTest::newRow("/proc/modules a FIFO that nobody writes")
@@ -391,12 +464,7 @@ void TestPortCheck::badInput()
 
     const Checked checked = runCheck(entries);
     QCOMPARE(checked.status, 1);
-    // Spaces that align the facts count as one.
-    QString text = checked.text;
-    text.replace(QRegularExpression(QStringLiteral(":  +")), QStringLiteral(": "));
-    const QStringList lines = text.split(u'\n');
-    const bool found = std::any_of(lines.begin(), lines.end(), [&line](const QString &l) { return l.trimmed().startsWith(line); });
-    QVERIFY2(found, qPrintable("no line starting \"" + line + "\" in:\n" + checked.text));
+    QVERIFY2(hasLine(checked.text, line), qPrintable("no line starting \"" + line + "\" in:\n" + checked.text));
 }
 
 void TestPortCheck::blockingDevice()
@@ -404,8 +472,10 @@ void TestPortCheck::blockingDevice()
     // A read lease held here makes another process's open for writing wait
     // until the lease is given up (the kernel's lease-break-time, 45 s by
     // default): a device that does not answer its open.
+    // The port after it is still claimed, by a child of its own.
     QTemporaryDir root;
-    build(root.path(), kAnna + port0("dev/parport0=")); 
+    build(root.path(), kAnna + port0("dev/parport0=") +
+                           QStringList{"proc/sys/dev/parport/parport1/irq=5\n", "dev/parport1->/dev/null"});
     const QString device = root.path() + QStringLiteral("/dev/parport0");
     const int fd = ::open(qPrintable(device), O_RDONLY | O_CLOEXEC);
     QVERIFY(fd >= 0);
@@ -422,7 +492,155 @@ void TestPortCheck::blockingDevice()
     QVERIFY2(text.contains(QStringLiteral("  Befund: /dev/parport0 antwortet nicht: Öffnen und Belegen dauerten länger als 300 ms\n"
                                           "    Abhilfe: sudo fuser -v /dev/parport0\n")),
              qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("  Befund: /dev/parport1 ist kein Parallelport von ppdev (ENOTTY)\n")),
+             qPrintable(text));
     QCOMPARE(report.status(), 1);
+}
+
+void TestPortCheck::outsideTexts_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("devices");
+    QTest::addColumn<QString>("line"); // what one line of the report must start with
+
+    const QStringList claimed{"/dev/parport0 0660 0 7 claimed"};
+    const auto withGroup = [](const QString &name) {
+        return replaced(kAnna, "etc/group", "etc/group=root:x:0:\n" + name + ":x:7:\nanna:x:1000:\n") + port0();
+    };
+    QTest::newRow("an escape sequence in a group name")
+        << withGroup("lp\x1b]0;PWNED\a\x1b[31m") << claimed
+        << "Gerät: /dev/parport0 (crw-rw----, Besitzer root, Gruppe lp\\e]0;PWNED\\a\\e[31m)";
+    QTest::newRow("a group name with a command in it, in the advice")
+        << withGroup("lp;reboot") << QStringList{"/dev/parport0 0660 0 7 denied"}
+        << "Abhilfe: sudo usermod -aG 'lp;reboot' anna";
+    QTest::newRow("a group name of 5 000 characters")
+        << withGroup(QString(5000, u'g')) << claimed
+        << "Gerät: /dev/parport0 (crw-rw----, Besitzer root, Gruppe " + QString(int(check::kMostName), u'g') + "…)";
+    QTest::newRow("an escape sequence in a user name")
+        << replaced(kAnna, "etc/passwd", "etc/passwd=anna\x1b[2J:x:1000:1000::/home/anna:/bin/sh\n") + port0()
+        << claimed << "Benutzer: anna\\e[2J (uid 1000)";
+    QTest::newRow("an escape sequence in the comm of a holder")
+        << kAnna + port0() + QStringList{"proc/42/fd/3->/dev/parport0", "proc/42/comm=evil\x1b]0;PWNED\a\n"}
+        << QStringList{"/dev/parport0 0660 0 7 busy"}
+        << "Befund: das Programm evil\\e]0;PWNED\\a (PID 42) hat /dev/parport0 offen";
+    const QString modes = QStringLiteral("proc/sys/dev/parport/parport0/modes");
+    QTest::newRow("a binary modes file")
+        << replaced(kAnna + port0(), modes, modes + QString::fromLatin1("=latin1:PCSPP,\xff\xfe\x01" "BIN\n")) << claimed
+        << "Betriebsarten: Standard, '\\xff\\xfe\\x01BIN'";
+    QTest::newRow("a mode that byte 40 would cut inside a character")
+        << replaced(kAnna + port0(), modes, modes + "=PCSPP,x" + QString(50, u'ä') + u'\n') << claimed
+        << "Betriebsarten: Standard, 'x" + QString(39, u'ä') + "…'";
+    QTest::newRow("400 000 modes")
+        << replaced(kAnna + port0(), modes, modes + "=PCSPP," + QString("EPP,").repeated(400000) + u'\n') << claimed
+        << "Betriebsarten: Standard, EPP, EPP, EPP";
+    QTest::newRow("an escape sequence in a USB adapter's product")
+        << kAnna + QStringList{"dev/usb/lp0=", "sys/class/usbmisc/lp0/device/",
+                               "sys/class/usbmisc/lp0/product=USB\x1b[5mPrinter\n"}
+        << QStringList{} << "Befund: /dev/usb/lp0 (USB\\e[5mPrinter) ist ein USB-Druckeradapter";
+}
+
+void TestPortCheck::outsideTexts()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, devices);
+    QFETCH(QString, line);
+
+    const Checked checked = runCheck(entries, devices);
+    QVERIFY2(hasLine(checked.text, line), qPrintable("no line starting \"" + line + "\" in:\n" + checked.text));
+    const QString trouble = terminalTrouble(checked.raw);
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble + " in:\n" + checked.text.left(4000)));
+}
+
+void TestPortCheck::advice_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("devices");
+    QTest::addColumn<QString>("line");      // what one line of the report must start with
+    QTest::addColumn<QString>("forbidden"); // what the report must not hold anywhere
+
+    const QStringList root{
+        "proc/self/status=Uid:\t0\t0\t0\t0\nGid:\t0\t0\t0\t0\nGroups:\t0\n",
+        "etc/passwd=root:x:0:0:root:/root:/bin/bash\n",
+        "etc/group=root:x:0:\nlp:x:7:\n",
+        "proc/modules=lp 1 0 - Live 0x0\n",
+    };
+    const QString irq = QStringLiteral("proc/sys/dev/parport/parport0/irq");
+    QTest::newRow("as root, a port without interrupt")
+        << replaced(root + port0(), irq, irq + "=-1\n") << QStringList{"/dev/parport0 0660 0 7 claimed"}
+        << "Abhilfe: modprobe -r ppdev parport_pc && modprobe parport_pc && modprobe ppdev" << "sudo";
+    QTest::newRow("as root, a busy port")
+        << root + port0() << QStringList{"/dev/parport0 0660 0 7 busy"} << "Abhilfe: fuser -v /dev/parport0"
+        << "sudo";
+    QTest::newRow("as root, no port") << root << QStringList{} << "Abhilfe: modprobe parport_pc" << "sudo";
+
+    const QStringList noModules = replaced(kAnna, "proc/modules");
+    QTest::newRow("a kernel without modules, no port")
+        << noModules << QStringList{} << "Befund: kein Parallelport gefunden; dieser Kernel lädt keine Module"
+        << "modprobe";
+    QTest::newRow("a kernel without modules, a port without interrupt")
+        << replaced(noModules + port0(), irq, irq + "=-1\n") << QStringList{"/dev/parport0 0660 0 7 denied"}
+        << "Befund: kein Interrupt" << "modprobe";
+    QTest::newRow("a kernel without modules, the device missing")
+        << noModules + replaced(port0(), "dev/parport0") << QStringList{}
+        << "Befund: kein Gerät /dev/parport0; dieser Kernel lädt keine Module" << "modprobe";
+    QTest::newRow("a kernel without modules, a port of the main board without its driver")
+        << noModules + QStringList{"sys/bus/pnp/devices/00:03/id=PNP0400\n"} << QStringList{}
+        << "Befund: ein Parallelport der Hauptplatine (00:03) hat keinen Treiber; dieser Kernel lädt keine Module"
+        << "modprobe";
+}
+
+void TestPortCheck::advice()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, devices);
+    QFETCH(QString, line);
+    QFETCH(QString, forbidden);
+
+    const Checked checked = runCheck(entries, devices);
+    QVERIFY2(hasLine(checked.text, line), qPrintable("no line starting \"" + line + "\" in:\n" + checked.text));
+    QVERIFY2(!checked.text.contains(forbidden), qPrintable(checked.text));
+    // Where no port is usable, the last advice is the one that works everywhere.
+    QVERIFY2(checked.status == 0 || checked.text.endsWith(QStringLiteral("velkan --port=sim\n")), qPrintable(checked.text));
+}
+
+void TestPortCheck::manyPorts_data()
+{
+    QTest::addColumn<int>("limit"); // ms for the claims of all ports
+    QTest::addColumn<int>("claims");
+    QTest::addColumn<QString>("access"); // the access fact of every port
+
+    QTest::newRow("time enough: every port claimed once") << 1500 << 1000 << "Zugriff: belegt";
+    QTest::newRow("no time left: no port claimed") << 0 << 0 << "Zugriff: nicht geprüft: die Zeit der Prüfung ist um";
+}
+
+void TestPortCheck::manyPorts()
+{
+    QFETCH(int, limit);
+    QFETCH(int, claims);
+    QFETCH(QString, access);
+
+    // 1 000 busy ports, two of them held by programs that /proc names.
+    QStringList entries = kAnna + QStringList{"proc/42/fd/3->/dev/parport3", "proc/42/comm=eins\n",
+                                              "proc/43/fd/7->/dev/parport7", "proc/43/comm=zwei\n"};
+    QStringList devices;
+    for (int i = 0; i < 1000; ++i) {
+        entries << QStringLiteral("proc/sys/dev/parport/parport%1/irq=7\n").arg(i)
+                << QStringLiteral("dev/parport%1->/dev/null").arg(i);
+        devices << QStringLiteral("/dev/parport%1 0660 0 7 busy").arg(i);
+    }
+    QTemporaryDir root;
+    build(root.path(), entries);
+    const FixtureDevices machine(root.path(), devices);
+    const check::Report report = check::PortCheck(machine, std::chrono::milliseconds(limit)).run();
+    QCOMPARE(machine.claimsMade(), claims);
+    QCOMPARE(report.ports.size(), std::size_t(1000));
+    const QString text = QString::fromStdString(check::reportText(report));
+    QCOMPARE(text.count(QRegularExpression("Zugriff: +" + QRegularExpression::escape(access.mid(9)) + "\n")), 1000);
+    if (claims > 0) {
+        QVERIFY(text.contains(QStringLiteral("Befund: das Programm eins (PID 42) hat /dev/parport3 offen")));
+        QVERIFY(text.contains(QStringLiteral("Befund: das Programm zwei (PID 43) hat /dev/parport7 offen")));
+        QCOMPARE(text.count(QStringLiteral("Befund: das Programm")), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPortCheck)

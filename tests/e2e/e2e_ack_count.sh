@@ -5,11 +5,13 @@
 # server with a window manager and the simulated loopback plug (data bit 3 on
 # ACK, pin 10), "Einlesen" records at 20 ms while the output window runs
 # "Rauf " at 40 ms from 1 to 255: bit 3 rises at 8, 24, ... 248, 16 times, and
-# every rising edge is held for eight steps, so none falls between samples.
+# every rising edge is held for eight steps, so none falls between samples
+# unless a loaded machine reads more than 320 ms late.
 # The recording is saved as .csv through the dialog and read back with
 # python3's csv: the new columns are there (the control pins as found, the
 # count), no "Datenbyte" (the data lines stayed outputs), and the last row
-# counts 16.
+# counts the rises of its rows: 16, less one for each pulse a late reading
+# may have missed.
 # Usage: e2e_ack_count.sh BUILD_DIR (the program is BUILD_DIR/src/velkan).
 set -euo pipefail
 
@@ -44,7 +46,13 @@ assert all(row[9:13] == [1, 1, 1, 0] for row in body), "control pins"
 counts = [row[13] for row in body]
 assert counts == sorted(counts), "the count went back"
 rises = sum(1 for a, b in zip(body, body[1:]) if b[7] and not a[7])
-assert counts[-1] == 16 and rises == 16, (counts[-1], rises)
+assert counts[-1] == rises, (counts[-1], rises)
+# "Rauf " raises ACK (data bit 3) 16 times, every 640 ms at 40 ms a step, each
+# time for 320 ms; a reading late by that much on a loaded machine may miss
+# one pulse for each 640 ms it was late, never more.
+late = [b[1] - a[1] for a, b in zip(body, body[1:]) if b[1] - a[1] >= 320]
+missed = sum(1 + gap // 640 for gap in late)
+assert 16 - missed <= rises <= 16, (rises, late)
 print("e2e_ack_count: %d rows, %d pulses" % (len(body), counts[-1]))
 PY
 

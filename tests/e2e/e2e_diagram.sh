@@ -100,14 +100,6 @@ lanes "$work/all.png" "$work/lanes-all.png"
 same=$(compare -metric AE "$work/lanes-before.png" "$work/lanes-all.png" null: 2>&1) || true
 [[ $same =~ ^0( |$) ]] || fail "\"Alles\" did not bring back the whole recording ($same pixels differ)"
 
-# Alt+F4 asks about the unsaved recording (the box's focus goes from "Ja" to
-# "Nein" with Tab): "Nein" gives it up, and the tool ends with 0 on the port.
-activate_window "the input window to be active"
-xdotool key --clearmodifiers alt+F4
-question_open() { running; (($(xdotool search --onlyvisible --name '^Velkan Einlesen$' 2>/dev/null | wc -l) >= 2)); }
-wait_until 10 "the question about the unsaved recording" question_open
-sleep 0.5
-xdotool key --clearmodifiers Tab space
-wait_for_exit "after Alt+F4"
-[[ $(writes | tail -n 1) == 0 ]] || fail "the last value put out is $(writes | tail -n 1), not 0"
+# Alt+F4 asks about the unsaved recording; "Nein" gives it up.
+close_giving_up_recording
 echo "e2e_diagram: PASS"

@@ -52,10 +52,10 @@ xdotool key --clearmodifiers alt+b Up Up
 sleep 0.2
 before=$(status_reads)
 xdotool key --clearmodifiers alt+a
-sleep 2
+# 40 readings: two seconds at 20 ms, longer where the machine is loaded.
+recorded() { running; (($(status_reads) >= before + 40)); }
+wait_until 20 "40 status reads at 20 ms" recorded
 xdotool key --clearmodifiers alt+h
-reads=$(($(status_reads) - before))
-((reads >= 40)) || fail "only $reads status reads in two seconds at 20 ms"
 save_screenshot 20 "$screenshot"
 
 # "Rauf " ends after 254 steps, about 10 s, with its information box, which
@@ -65,8 +65,10 @@ close_run_box 40
 save_through_dialog "$saved" "the saved workbook"
 
 # Every row's pins must give the value of bits 0 to 4 of a value put out, and
-# at 20 ms per row and 40 ms per step the value goes up by 0 or 1 from row to
-# row (from 31 to 0 where the run passes a multiple of 32).
+# the value goes up from row to row (from 31 to 0 where the run passes a
+# multiple of 32): at 20 ms per row and 40 ms per step by 0 or 1, by more only
+# where a loaded machine read late (the run's ticks are never closer than
+# 20 ms).
 "$python" - "$saved" "$trace" <<'PY' || fail "the workbook does not follow the wiring"
 import sys
 import openpyxl
@@ -81,6 +83,7 @@ assert sheet.freeze_panes == "A2", sheet.freeze_panes
 written = {int(line.split()[3]) & 31 for line in open(sys.argv[2])
            if line.split()[1:3] == ["PortOut", "888"]}
 values = []
+times = []
 previous = None
 for row in rows[1:]:
     number, elapsed, time, byte = row[:4]
@@ -96,9 +99,11 @@ for row in rows[1:]:
         assert ack - previous[13] == (1 if pins[3] and not previous[7] else 0), (previous, row)
     previous = row
     values.append(value)
+    times.append(elapsed)
 assert len(values) >= 40, len(values)
 steps = [(b - a) % 32 for a, b in zip(values, values[1:])]
-assert all(step in (0, 1) for step in steps), steps
+most = [1 + (t1 - t0) // 20 for t0, t1 in zip(times, times[1:])]
+assert all(step <= bound for step, bound in zip(steps, most)), list(zip(steps, most))
 assert sum(steps) >= 20, ("the run did not arrive", values)
 print("e2e_input: %d rows, values %d to %d" % (len(values), values[0], values[-1]))
 PY

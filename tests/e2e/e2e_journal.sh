@@ -100,6 +100,7 @@ killed = float(sys.argv[3])
 body = rows[1:]
 assert len(body) >= 20, len(body)
 values = []
+times = []
 previous_ms = -1
 for number, row in enumerate(body, 1):
     assert int(row[0]) == number, (number, row)
@@ -110,11 +111,17 @@ for number, row in enumerate(body, 1):
     value = sum(level << bit for bit, level in enumerate(pins))
     assert value in written, (row, "never put out")
     values.append(value)
+    times.append(elapsed)
+# Up by 0 or 1 from row to row, by more only where a loaded machine read
+# late: the run's ticks at 40 ms are never closer than 20 ms.
 steps = [(b - a) % 32 for a, b in zip(values, values[1:])]
-assert all(step in (0, 1) for step in steps), steps
+most = [1 + (t1 - t0) // 20 for t0, t1 in zip(times, times[1:])]
+assert all(step <= bound for step, bound in zip(steps, most)), list(zip(steps, most))
 hours, minutes, seconds = body[-1][2].replace(",", ".").split(":")
 last = int(hours) * 3600 + int(minutes) * 60 + float(seconds)
-lost = (killed - last) % 86400
+# Signed, around midnight too: the moment is noted just before the kill, so
+# the last reading may come a little after it.
+lost = (killed - last + 43200) % 86400 - 43200
 assert lost <= 1.0, ("the last %.3f s before the kill are missing" % lost, body[-1])
 print("e2e_journal: %d rows, values %d to %d, the last %.3f s before the kill" %
       (len(body), values[0], values[-1], lost))

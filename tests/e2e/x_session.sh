@@ -98,31 +98,82 @@ check_trace_form() {
 }
 
 display_known() {
-    alive "$xvfb_pid" || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+    alive "$xvfb_pid" || return 2
     [[ $(wc -l <"$work/display") -ge 1 ]]
 }
 
+# wait_for SECONDS COMMAND...: runs COMMAND until it succeeds (status 0) or
+# gives up (status 2, or SECONDS passed); the status of the last run.
+wait_for() {
+    local deadline=$((SECONDS + $1)) status
+    shift
+    while :; do
+        status=0
+        "$@" || status=$?
+        ((status != 0 && status != 2 && SECONDS < deadline)) || return "$status"
+        sleep 0.05
+    done
+}
+
+# The display takes a client: the first one, on a display another server
+# started at the same moment may also claim, may be refused.
+display_accepts() {
+    alive "$xvfb_pid" || return 2
+    xdpyinfo >/dev/null 2>&1
+}
+
 wm_running() {
-    alive "$openbox_pid" || { cat "$work/openbox.log"; fail "openbox did not start"; }
+    alive "$openbox_pid" || return 2
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# stop_x_session: ends the window manager and the X server of a try that
+# failed.
+stop_x_session() {
+    stop_process "$openbox_pid"
+    stop_process "$xvfb_pid"
+    openbox_pid='' xvfb_pid=''
+}
+
+# try_x_session [DISPLAY_NUMBER]: Xvfb on that display, or on the first free
+# one, and openbox on it; fails (and stops what it started) where the server
+# does not start, does not take a client, or the window manager cannot open
+# the display.
+try_x_session() {
+    : >"$work/display"
+    Xvfb ${1:+":$1"} -displayfd 3 -screen 0 "${screen_size:-1024x768x24}" -nolisten tcp \
+        3>"$work/display" 2>>"$work/xvfb.log" &
+    xvfb_pid=$!
+    wait_for 20 display_known || { stop_x_session; return 1; }
+    DISPLAY=:$(head -n 1 "$work/display")
+    export DISPLAY
+    unset WAYLAND_DISPLAY
+    wait_for 10 display_accepts || { stop_x_session; return 1; }
+
+    # An empty configuration folder: openbox's own defaults, Alt+F4 included.
+    mkdir -p "$work/config"
+    XDG_CONFIG_HOME=$work/config openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+    openbox_pid=$!
+    wait_for 20 wm_running || { stop_x_session; return 1; }
 }
 
 # An X server on a free display (its screen $screen_size, 1024x768x24 unless
 # set), and a window manager, which a user always has
-# and which turns Alt+F4 into a close request.
+# and which turns Alt+F4 into a close request. A display that refuses its
+# first client (two sessions starting at once) is given up for another
+# display number, chosen at random above those a desktop uses.
 start_x_session() {
-    Xvfb -displayfd 3 -screen 0 "${screen_size:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    wait_until 20 "Xvfb to name its display" display_known
-    DISPLAY=:$(head -n 1 "$work/display")
-    export DISPLAY
-    unset WAYLAND_DISPLAY
-
-    # An empty configuration folder: openbox's own defaults, Alt+F4 included.
-    mkdir "$work/config"
-    XDG_CONFIG_HOME=$work/config openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    openbox_pid=$!
-    wait_until 20 "openbox to manage the display" wm_running
+    local try number=''
+    for ((try = 1; try <= 5; try++)); do
+        try_x_session ${number:+"$number"} && return 0
+        echo "$session_name: display :$(head -n 1 "$work/display" 2>/dev/null) refused its first client (try $try), another one"
+        number=$((100 + RANDOM % 800))
+        while [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]]; do
+            number=$((100 + RANDOM % 800))
+        done
+    done
+    cat "$work/xvfb.log" "$work/openbox.log" 2>/dev/null
+    fail "no X session after $((try - 1)) tries"
 }
 
 # shellcheck disable=SC2120 # the arguments are optional
@@ -174,7 +225,7 @@ window_mapped() {
 
 wait_for_window() { wait_until 30 "the window \"Velkan Ausgebn\"" window_mapped; }
 
-window_active() { [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]]; }
+window_active() { running; [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]]; }
 
 # shellcheck disable=SC2120 # WHAT is optional
 activate_window() {
@@ -386,4 +437,70 @@ wait_for_exit() {
     wait "$velkan_pid" || status=$?
     velkan_pid=''
     ((status == 0)) || fail "the program ended with status $status $when"
+}
+
+# close_giving_up_recording: Alt+F4 in the input window in $window asks
+# about the unsaved recording (the box's focus goes from "Ja" to "Nein" with
+# Tab); "Nein" gives it up, and the tool ends with status 0 and 0 last put
+# out on the data register.
+close_giving_up_recording() {
+    activate_window "the input window to be active"
+    xdotool key --clearmodifiers alt+F4
+    wait_until 10 "the question about the unsaved recording" question_open
+    sleep 0.5
+    xdotool key --clearmodifiers Tab space
+    wait_for_exit "after Alt+F4"
+    last_data_write_is_zero "after Alt+F4"
+}
+
+# The question's box has the input window's caption: two windows of that name.
+question_open() { running; (($(xdotool search --onlyvisible --name '^Velkan Einlesen$' 2>/dev/null | wc -l) >= 2)); }
+
+# last_data_write_is_zero WHEN: the trace's last write to the data register is 0.
+last_data_write_is_zero() {
+    local last
+    last=$(awk '$2 == "PortOut" && $3 == 888 { value = $4 } END { print value }' "$trace")
+    [[ $last == 0 ]] || fail "the last value put out $1 is ${last:-none}, not 0"
+    check_register "$1"
+}
+
+# ended_inside_library WHEN STATE [SAVED]: the program, with a recording
+# and its journal below STATE, has ended by itself WHEN. Under a limit of
+# descriptors or memory that is an outcome a user can meet: a library it
+# uses aborts (GLib ends the process with SIGTRAP when it finds no descriptor
+# for a thread's wake-up pipe). Nothing may be lost then: the process ended
+# by SIGTRAP or SIGABRT, 0 is the last value put out, the journal is kept,
+# and the next start, without the limit, offers it; unless the recording
+# was saved to the file SAVED before. Fails otherwise.
+ended_inside_library() {
+    local when=$1 state=$2 saved=${3:-} status=0
+    wait "$velkan_pid" || status=$?
+    velkan_pid=''
+    cp "$trace" "$work/trace.ended"
+    cp "$work/stderr" "$work/stderr.ended"
+    case $status in
+    133) aborted_by=SIGTRAP ;;
+    134) aborted_by=SIGABRT ;;
+    *) fail "the program ended $when with status $status, not by an abort inside a library" ;;
+    esac
+    last_data_write_is_zero "before the abort $when"
+    if [[ -n $saved && -s $saved ]]; then
+        echo "$session_name: ended $when inside a library ($aborted_by), the recording saved before"
+        return 0
+    fi
+    (($(find "$state/velkan" -name '*.journal' 2>/dev/null | wc -l) == 1)) ||
+        fail "the program ended $when ($aborted_by) without the recording's journal"
+
+    start_program XDG_STATE_HOME="$state"
+    wait_for_window
+    wait_until 20 "the next start to offer the recording" journal_offered
+    kill -s TERM "$velkan_pid"
+    wait_for_exit "after SIGTERM with the offer open"
+    echo "$session_name: ended $when inside a library ($aborted_by," \
+        "$(grep -m1 -E 'ERROR|Too many' "$work/stderr.ended" || echo 'no message')); 0 on the port, the journal offered"
+}
+
+journal_offered() {
+    alive "$velkan_pid" || fail "the program ended before it offered the journal"
+    xdotool search --onlyvisible --name '^Velkan Einlesen$' >/dev/null 2>&1
 }

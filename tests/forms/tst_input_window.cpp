@@ -52,6 +52,13 @@ struct InputWindow : Windows {
             return c.operation == RecordingPort::Operation::In && c.port == 889;
         }));
     }
+    // Waits until the status has been read `count` more times: each write
+    // below is followed by a reading however late the timer ticks.
+    [[nodiscard]] bool readAgain(int count = 1)
+    {
+        const int from = statusReads();
+        return waitFor([&] { return statusReads() >= from + count; });
+    }
     void chooseInterval(int milliseconds)
     {
         auto *box = input<QComboBox>("ComboBox_Intervall");
@@ -214,10 +221,10 @@ void TestInputWindow::recording()
     QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
     QVERIFY(!w.button("Btn_Aufzeichnen")->isEnabled());
     for (const int status : {135, 143, 127}) {
-        QTest::qWait(60); // about a dozen readings of each
+        QVERIFY(w.readAgain(3)); // a few readings of each
         w.port.setStatus(std::uint8_t(status));
     }
-    QTest::qWait(60);
+    QVERIFY(w.readAgain(3));
     QTest::mouseClick(w.button("Btn_Anhalten"), Qt::LeftButton);
 
     QStringList bytes;
@@ -234,7 +241,7 @@ void TestInputWindow::recording()
     if (onlyChanges)
         QCOMPARE(w.rows(), 4);
     else
-        QVERIFY2(w.rows() >= 20, qPrintable(QString::number(w.rows())));
+        QVERIFY2(w.rows() >= 12, qPrintable(QString::number(w.rows())));
     // The pin columns of each byte: 135 all low, 143 pin 15 high.
     for (int row = 0; row < w.rows(); ++row) {
         QString pins;
@@ -457,9 +464,8 @@ void TestInputWindow::ackPulsesCounted()
     QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
     for (int value = 1; value < 256; ++value) {
         w.ui.Ed_Eingabe->assign(QString::number(value));
-        QTest::qWait(12);
+        QVERIFY(w.readAgain());
     }
-    QTest::qWait(30);
     QTest::mouseClick(w.button("Btn_Anhalten"), Qt::LeftButton);
     QTRY_VERIFY(label->text().startsWith(QStringLiteral("ACK: 16 Impulse, ")));
     w.port.onWrite = nullptr;
@@ -478,7 +484,7 @@ void TestInputWindow::followsTheLoopbackPlug()
     w.ui2.Ausgabe1->trigger();
     for (const char *value : {"1", "2", "4", "8", "16", "31"}) {
         w.ui.Ed_Eingabe->setText(QLatin1String(value));
-        QTest::qWait(40);
+        QVERIFY(w.readAgain());
     }
     w.ui.Eingabe1->trigger();
     QTRY_COMPARE(w.rows(), 7);

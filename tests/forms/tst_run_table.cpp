@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 //
-// The run table on its own, without a window: each run played on paper from
-// "1" gives the described numbers, turns and ends; every timer belongs to one
-// phase; the speed table gives the start and fast intervals.
+// The runs of the run table played by the real RunPlayer on its timers, at
+// 1 ms a tick: each run from "1" gives the described numbers, turns and ends,
+// pauses and goes on where it stopped; every timer belongs to one phase; the
+// speed table gives the start and fast intervals.
+#include "forms/run_player.h"
 #include "forms/runs.h"
+#include "message_box_watcher.h"
+#include "test_main.h"
+#include "toolkit/conversion/str_to_int.h"
+#include "toolkit/widgets/button.h"
+#include "toolkit/widgets/spin_edit.h"
+#include "wait_for.h"
 
 #include <QTest>
 #include <set>
@@ -14,46 +22,43 @@ using forms::Run;
 
 namespace {
 
-// What a run makes of the field's number, tick by tick, from its start at 1:
-// the numbers assigned (a wrap's 0 included) and the box text where it finishes.
-struct Played {
+// A value field and a cancel button as the output window has them, with the
+// player on them; the numbers each tick assigns to the field (a wrap's 0
+// included) and the boxes shown are noted.
+struct Player {
+    toolkit::SpinEdit field;
+    toolkit::Button cancelButton;
+    MessageBoxWatcher boxes;
+    forms::RunPlayer player{field, cancelButton, [] {}, nullptr};
     QList<int> numbers;
-    QString finishedText;
-    int turns = 0;
-};
+    int cancels = 0;
 
-Played play(Run run, int ticks)
-{
-    const forms::RunPhases &phases = forms::phasesOf(run);
-    Played played;
-    std::size_t current = 0;
-    int number = 1;
-    for (int i = 0; i < ticks && played.finishedText.isEmpty(); ++i) {
-        const forms::Phase &phase = phases.phases[current];
-        if (phase.step == 0)
-            break;
-        number += phase.step;
-        played.numbers.append(number);
-        if (!phase.reached(number))
-            continue;
-        switch (phase.atLimit) {
-        case AtLimit::HandOver:
-            current = (current + 1) % phases.count;
-            ++played.turns;
-            break;
-        case AtLimit::Wrap:
-            number = 0;
-            played.numbers.append(0);
-            break;
-        case AtLimit::Finish:
-            played.finishedText = QString::fromUtf16(phase.finishedText);
-            break;
-        case AtLimit::Never:
-            break;
-        }
+    Player()
+    {
+        field.assign(QStringLiteral("1"));
+        field.onChange.connect([this] { numbers.append(toolkit::StrToInt(field.text())); });
+        cancelButton.onClick.connect([this] {
+            ++cancels;
+            player.cancel();
+        });
     }
-    return played;
-}
+
+    // Starts `run` at the speed bar's fastest setting the timers take.
+    void start(Run run)
+    {
+        player.start(run);
+        player.setInterval(1);
+    }
+
+    // Plays until `count` numbers have been assigned or the run has ended
+    // with its box; the run is cancelled then.
+    [[nodiscard]] bool playFor(qsizetype count)
+    {
+        const bool reached = waitFor([&] { return numbers.size() >= count || !boxes.boxes().isEmpty(); }, 60'000);
+        player.cancel();
+        return reached;
+    }
+};
 
 QList<int> range(int from, int to)
 {
@@ -73,6 +78,7 @@ private slots:
     void finiteRunsEndWithTheirBox();
     void endlessUpWrapsThrough256();
     void endlessUpDownTurnsAtBothEnds();
+    void pausedRunGoesOnInItsPhase();
     void everyTimerInOnePhase();
     void onlyTheCountingTimersTakeTheFastStep();
     void itemIndexes();
@@ -84,7 +90,8 @@ void TestRunTable::finiteRunsEndWithTheirBox_data()
     QTest::addColumn<Run>("run");
     QTest::addColumn<QList<int>>("numbers");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Rauf") << Run::Up << range(2, 255) << QStringLiteral("Durchlauf abgeschlossen");
+    // The field goes back to 0 at the end, where it is not there already.
+    QTest::newRow("Rauf") << Run::Up << range(2, 255) + QList<int>{0} << QStringLiteral("Durchlauf abgeschlossen");
     QTest::newRow("Rauf/Runter") << Run::UpDown << range(2, 255) + range(254, 0)
                                  << QStringLiteral("Durchlaufabgeschlossen");
 }
@@ -94,26 +101,51 @@ void TestRunTable::finiteRunsEndWithTheirBox()
     QFETCH(Run, run);
     QFETCH(QList<int>, numbers);
     QFETCH(QString, text);
-    const Played played = play(run, 2000);
-    QCOMPARE(played.numbers, numbers);
-    QCOMPARE(played.finishedText, text);
-    QCOMPARE(QString::fromUtf16(forms::kFinishedCaption), QStringLiteral("Fehler 8)"));
+    Player p;
+    p.start(run);
+    QVERIFY(p.playFor(2000));
+    QCOMPARE(p.boxes.boxes().size(), 1);
+    QCOMPARE(p.boxes.boxes()[0].caption, QStringLiteral("Fehler 8)"));
+    QCOMPARE(p.boxes.boxes()[0].text, text);
+    QCOMPARE(p.numbers, numbers);
+    QCOMPARE(p.cancels, 1); // the box closed, the cancel button's click
+    QVERIFY(!QTest::qWaitFor([&] { return p.numbers.size() > numbers.size(); }, 50));
 }
 
 void TestRunTable::endlessUpWrapsThrough256()
 {
-    const Played played = play(Run::EndlessUp, 600);
-    QCOMPARE(played.numbers.mid(0, 257), range(2, 256) + QList<int>({0, 1}));
-    QVERIFY(played.finishedText.isEmpty());
-    QCOMPARE(played.numbers.count(256), 2);
+    Player p;
+    p.start(Run::EndlessUp);
+    QVERIFY(p.playFor(600));
+    QCOMPARE(p.numbers.mid(0, 257), range(2, 256) + QList<int>({0, 1}));
+    QCOMPARE(p.numbers.mid(0, 600).count(256), 2);
+    QVERIFY(p.boxes.boxes().isEmpty());
 }
 
 void TestRunTable::endlessUpDownTurnsAtBothEnds()
 {
-    const Played played = play(Run::EndlessUpDown, 254 + 255 + 255);
-    QCOMPARE(played.numbers, range(2, 255) + range(254, 0) + range(1, 255));
-    QCOMPARE(played.turns, 3);
-    QVERIFY(played.finishedText.isEmpty());
+    Player p;
+    p.start(Run::EndlessUpDown);
+    const QList<int> turns = range(2, 255) + range(254, 0) + range(1, 255) + range(254, 200);
+    QVERIFY(p.playFor(turns.size()));
+    QCOMPARE(p.numbers.mid(0, turns.size()), turns);
+    QVERIFY(p.boxes.boxes().isEmpty());
+}
+
+// "Stop" keeps the phase that ran, "Weiter" goes on in it: paused on the
+// way down, the run goes on down.
+void TestRunTable::pausedRunGoesOnInItsPhase()
+{
+    Player p;
+    p.start(Run::EndlessUpDown);
+    QVERIFY(waitFor([&] { return p.numbers.size() >= 258; }, 60'000)); // up to 255, then down
+    p.player.pause(Run::EndlessUpDown);
+    const qsizetype paused = p.numbers.size();
+    const int at = p.numbers.last();
+    QVERIFY(!QTest::qWaitFor([&] { return p.numbers.size() > paused; }, 50));
+    p.player.resume();
+    QVERIFY(p.playFor(paused + 3));
+    QCOMPARE(p.numbers.mid(paused, 3), (QList<int>{at - 1, at - 2, at - 3}));
 }
 
 void TestRunTable::everyTimerInOnePhase()
@@ -159,5 +191,5 @@ void TestRunTable::speedTable()
     QCOMPARE(forms::speed::intervalAt(12), std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(TestRunTable)
+VELKAN_TEST_MAIN(TestRunTable)
 #include "tst_run_table.moc"

@@ -756,6 +756,7 @@ void TestPort::chooseSimulated()
     QVERIFY(dynamic_cast<port::SimulatedPort *>(choice.backend.get()));
     QCOMPARE(QString::fromStdString(choice.message), QStringLiteral("velkan: Port: simuliert"));
     QCOMPARE(QString::fromStdString(choice.name), QStringLiteral("simuliert"));
+    QCOMPARE(choice.kind, port::PortKind::Simulated);
     QVERIFY(choice.unusable.empty());
 }
 
@@ -766,6 +767,7 @@ void TestPort::chooseLoopback()
     QCOMPARE(QString::fromStdString(choice.message),
              QStringLiteral("velkan: Port: simuliert, mit Loopback-Stecker"));
     QCOMPARE(QString::fromStdString(choice.name), QStringLiteral("simuliert, mit Loopback-Stecker"));
+    QCOMPARE(choice.kind, port::PortKind::Loopback);
 }
 
 void TestPort::chooseAuto_data()
@@ -808,6 +810,7 @@ void TestPort::chooseAuto()
     QCOMPARE(QString::fromStdString(choice.message),
              QString(message).replace(QStringLiteral("DIR"), devices.path()));
     QCOMPARE(QString::fromStdString(choice.name), QStringLiteral("simuliert"));
+    QCOMPARE(choice.kind, port::PortKind::Simulated); // what the start's fallback looks for
     // Each device tried, in the order tried, for the warning at start.
     QStringList tried;
     for (const port::UnusableDevice &device : choice.unusable)
@@ -838,9 +841,16 @@ void TestPort::chooseDevice()
     device.replace(QStringLiteral("DIR"), dir.path());
     message.replace(QStringLiteral("DIR"), dir.path());
 
-    // A named device is that device or nothing: no quiet fall back to simulation.
+    // A named device is that device or nothing: no quiet fall back to
+    // simulation; and a device that would not do is closed again.
+    const auto open = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files).size();
+    };
+    const qsizetype before = open();
     const port::PortChoice choice = port::choosePort(device.toStdString(), dir.path().toStdString());
+    QCOMPARE(open(), before);
     QVERIFY(!choice.backend);
+    QCOMPARE(choice.kind, port::PortKind::Device);
     QCOMPARE(QString::fromStdString(choice.message), message);
 }
 

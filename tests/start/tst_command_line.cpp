@@ -88,6 +88,20 @@ void TestCommandLine::endsAtOnce_data()
     QTest::newRow("--version without a display")
         << QStringList{"--version"} << kNoDisplay << 0 << "" << "^velkan \\d+\\.\\d+\\.\\d+\\n$";
 
+    // A wrong command line is status 2 with its line, a display or not.
+    QTest::newRow("unknown option without a display")
+        << QStringList{"--bogus"} << kNoDisplay << 2 << "^velkan: .*'--bogus'.*$" << "^$";
+    QTest::newRow("unknown option after Qt's, without a display")
+        << QStringList{"-style", "Fusion", "-display", ":987", "-reverse", "--bogus"} << kNoDisplay << 2
+        << "^velkan: .*'--bogus'.*$" << "^$";
+    QTest::newRow("unknown port setting without a display")
+        << QStringList{"--port", "bogus", "--trace"} << kNoDisplay << 2 << "^velkan: .*'bogus'.*$" << "^$";
+    QTest::newRow("an argument of no option without a display")
+        << QStringList{"--port=sim", "sim"} << kNoDisplay << 2 << "^velkan: unerwartetes Argument 'sim'.*$" << "^$";
+    QTest::newRow("--platform=offscreen without a display: Qt wants the value apart")
+        << QStringList{"--platform=offscreen", "--port=sim"} << kNoDisplay << 2
+        << "^velkan: .*'--platform=offscreen'.*-platform offscreen.*$" << "^$";
+
     // Without a display: one line and status 1 instead of Qt's abort, and no
     // port opened (a traced start would show its writes).
     QTest::newRow("no display")

@@ -17,6 +17,8 @@ private slots:
     void parse();
     void early_data();
     void early();
+    void withoutQt_data();
+    void withoutQt();
     void helpNamesEveryOption();
 };
 
@@ -141,6 +143,39 @@ void TestOptions::early()
     const Options options = earlyOptions(list);
     QCOMPARE(options.action, action);
     QCOMPARE(QString::fromStdString(options.port), QStringLiteral("auto"));
+}
+
+void TestOptions::withoutQt_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("left"); // what is the tool's to read
+
+    QTest::newRow("ours only") << QStringList{"--port=sim", "--trace"} << QStringList{"--port=sim", "--trace"};
+    QTest::newRow("Qt's with their values")
+        << QStringList{"-platform", "xcb", "-display", ":9", "-style", "Fusion", "-reverse", "--port", "sim"}
+        << QStringList{"--port", "sim"};
+    QTest::newRow("two dashes are Qt's too") << QStringList{"--platform", "offscreen", "--bogus"}
+                                             << QStringList{"--bogus"};
+    QTest::newRow("-style=Fusion is Qt's") << QStringList{"-style=Fusion"} << QStringList{};
+    QTest::newRow("--platform=offscreen is not: Qt wants the value apart")
+        << QStringList{"--platform=offscreen"} << QStringList{"--platform=offscreen"};
+    QTest::newRow("a value that looks like an option is the value")
+        << QStringList{"-title", "--bogus", "--port=sim"} << QStringList{"--port=sim"};
+    QTest::newRow("a value missing at the end") << QStringList{"--trace", "-platform"} << QStringList{"--trace"};
+    QTest::newRow("an unknown option stays") << QStringList{"-stile", "Fusion"} << QStringList{"-stile", "Fusion"};
+}
+
+void TestOptions::withoutQt()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, left);
+    std::vector<std::string> given;
+    for (const QString &argument : arguments)
+        given.push_back(argument.toStdString());
+    QStringList result;
+    for (const std::string &argument : withoutQtOptions(given))
+        result << QString::fromStdString(argument);
+    QCOMPARE(result, left);
 }
 
 void TestOptions::helpNamesEveryOption()

@@ -8,6 +8,7 @@
 #include "toolkit/time/timer.h"
 #include "wait_for.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +36,7 @@ private slots:
     void workAfterLateTickKeepsHalfInterval_data();
     void workAfterLateTickKeepsHalfInterval();
     void handlerRestartStartsNewGrid();
+    void descriptorsCloseWithTheTimers();
 };
 
 namespace {
@@ -359,6 +361,26 @@ void TestTimer::handlerRestartStartsNewGrid()
     QVERIFY(waitFor([&] { return times.size() >= 2; }));
     const double spacing = msBetween(times[0], times[1]);
     QVERIFY2(spacing >= 110, qPrintable(QString::number(spacing)));
+}
+
+// Each running timer holds a descriptor; a run of the tool makes and drops
+// timers all day, so each goes with its timer.
+void TestTimer::descriptorsCloseWithTheTimers()
+{
+    const auto open = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files).size();
+    };
+    const qsizetype before = open();
+    {
+        std::vector<toolkit::Timer> timers(50);
+        for (toolkit::Timer &timer : timers) {
+            timer.setInterval(5);
+            timer.setEnabled(true);
+        }
+        QCOMPARE(open(), before + 50);
+        QTest::qWait(20);
+    }
+    QCOMPARE(open(), before);
 }
 
 VELKAN_TEST_MAIN(TestTimer)

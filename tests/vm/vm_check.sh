@@ -90,13 +90,14 @@ Parallelport parport0
   Betriebsarten: Standard, bidirektional (das Einlesen kann die Datenleitungen lesen)
   Zugriff:       belegt
   Befund: der Druckertreiber lp hält den Port; beim nächsten Start lädt das System ihn wieder, wo /etc/modules oder /etc/modules-load.d/ ihn nennen
-    Abhilfe: sudo modprobe -r lp
+    Abhilfe: modprobe -r lp
 
 System
   Module:   geladen: parport, parport_pc, ppdev, lp
   Benutzer: root (uid 0), Gruppen: root
 
 Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar
+Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim
 END
 rmmod lp
 
@@ -111,14 +112,15 @@ Parallelport parport0
   Betriebsarten: Standard, bidirektional (das Einlesen kann die Datenleitungen lesen)
   Zugriff:       nicht möglich: kein Gerät /dev/parport0
   Befund: kein Gerät /dev/parport0: der Treiber ppdev ist nicht geladen
-    Abhilfe: sudo modprobe ppdev
-    Abhilfe: echo ppdev | sudo tee /etc/modules-load.d/ppdev.conf
+    Abhilfe: modprobe ppdev
+    Abhilfe: echo ppdev | tee /etc/modules-load.d/ppdev.conf
 
 System
   Module:   geladen: parport, parport_pc; nicht geladen: ppdev, lp
   Benutzer: root (uid 0), Gruppen: root
 
 Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar
+Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim
 END
 
 case_name="no parport modules at all"
@@ -128,10 +130,11 @@ System
   Module:   nicht geladen: parport, parport_pc, ppdev, lp
   Benutzer: root (uid 0), Gruppen: root
   Befund: ein Parallelport der Hauptplatine (00:03) hat keinen Treiber
-    Abhilfe: sudo modprobe parport_pc
-    Abhilfe: sudo modprobe ppdev
+    Abhilfe: modprobe parport_pc
+    Abhilfe: modprobe ppdev
 
 Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar
+Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim
 END
 modprobe parport_pc || fail "parport_pc does not load again"
 modprobe ppdev || fail "ppdev does not load again"
@@ -155,6 +158,7 @@ System
   Benutzer: nobody (uid 65534), Gruppen: nogroup
 
 Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar
+Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim
 END
 case_name="the user nobody in the group lp"
 timeout 60 setpriv --reuid=nobody --regid=nogroup --groups=lp "$program" --check >"$work/member.out" 2>&1 ||
@@ -189,6 +193,7 @@ System
   Benutzer: root (uid 0), Gruppen: root
 
 Ergebnis: kein Parallelport ist für diesen Benutzer jetzt benutzbar
+Ausprobieren lässt sich Velkan auch ohne Port, auf jedem Rechner: velkan --port=sim
 END
 kill -TERM "$holder"
 wait "$holder" || true
@@ -223,8 +228,8 @@ Parallelport parport0
   Betriebsarten: Standard, bidirektional (das Einlesen kann die Datenleitungen lesen), EPP
   Zugriff:       benutzbar (geöffnet, belegt und wieder freigegeben)
   Befund: kein Interrupt: das Einlesen kann nicht auf eine Flanke an ACK (Pin 10) warten; parport_pc bekommt einen mit irq=auto oder einer Nummer wie irq=7
-    Abhilfe: echo 'options parport_pc irq=auto' | sudo tee /etc/modprobe.d/parport_pc.conf
-    Abhilfe: sudo modprobe -r ppdev parport_pc && sudo modprobe parport_pc && sudo modprobe ppdev
+    Abhilfe: echo 'options parport_pc irq=auto' | tee /etc/modprobe.d/parport_pc.conf
+    Abhilfe: modprobe -r ppdev parport_pc && modprobe parport_pc && modprobe ppdev
 
 System
   Module:   geladen: parport, parport_pc, ppdev; nicht geladen: lp

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "toolkit/time/timer.h"
 
+#include "os/unique_fd.h"
+
 #include <QSocketNotifier>
 #include <algorithm>
 #include <ctime>
@@ -33,15 +35,10 @@ public:
     explicit Clock(Timer *owner)
         : m_fd(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
     {
-        if (m_fd < 0)
+        if (!m_fd)
             throw std::runtime_error("Nicht genügend Timer verfügbar");
-        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        m_notifier = std::make_unique<QSocketNotifier>(m_fd.get(), QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, owner, &Timer::expired);
-    }
-    ~Clock()
-    {
-        m_notifier.reset();
-        ::close(m_fd);
     }
     Clock(const Clock &) = delete;
     Clock &operator=(const Clock &) = delete;
@@ -53,18 +50,19 @@ public:
         itimerspec spec{};
         spec.it_value.tv_sec = time_t(deadline / kNsPerS);
         spec.it_value.tv_nsec = long(deadline % kNsPerS);
-        timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        timerfd_settime(m_fd.get(), TFD_TIMER_ABSTIME, &spec, nullptr);
     }
 
     // True when the deadline has passed since it was set; reading clears it.
     [[nodiscard]] bool consume() const
     {
         std::uint64_t expirations = 0;
-        return ::read(m_fd, &expirations, sizeof expirations) == sizeof expirations && expirations > 0;
+        return ::read(m_fd.get(), &expirations, sizeof expirations) == sizeof expirations && expirations > 0;
     }
 
 private:
-    int m_fd;
+    // The watch goes before the descriptor it watches is closed.
+    os::UniqueFd m_fd;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 
