@@ -79,7 +79,7 @@ PortChoice choosePort(const std::string &setting, const std::filesystem::path &d
         return {std::make_unique<LoopbackPort>(), PortKind::Loopback, "velkan: Port: simuliert, mit Loopback-Stecker",
                 "simuliert, mit Loopback-Stecker", {}};
     if (setting == "generator")
-        return {std::make_unique<GeneratorPort>(), "velkan: Port: simuliert, mit Testsignalen",
+        return {std::make_unique<GeneratorPort>(), PortKind::Generator, "velkan: Port: simuliert, mit Testsignalen",
                 "simuliert, mit Testsignalen", {}};
 
     if (setting == "auto") {

@@ -25,6 +25,7 @@ enum class PortKind {
     Device,    // a /dev/parportN through ppdev
     Simulated, // the simulated register, nothing plugged in
     Loopback,  // the simulated register with the loopback plug
+    Generator, // the simulated port with test signals on its inputs
 };
 
 struct PortChoice {
