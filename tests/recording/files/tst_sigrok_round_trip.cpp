@@ -3,7 +3,7 @@
 // A capture's .sr and .vcd files read back by sigrok-cli, the program they
 // are for: the probes' names and rate, every sample's levels with BUSY's
 // inverted bit and the gap probe, the data pins through the parallel
-// decoder, and the .vcd's gap wire.
+// decoder, and the .vcd's gap wire; PulseView, where installed, loads the .sr.
 #include "recording/files/sr_writer.h"
 #include "recording/files/vcd_writer.h"
 
@@ -130,6 +130,36 @@ private slots:
         for (int i = 1; i < 10; ++i)
             expected << QStringLiteral("%1").arg(i * 17, 2, 16, QLatin1Char('0'));
         QCOMPARE(seen.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
+    }
+
+    // On the offscreen platform PulseView logs the logic packets it loaded:
+    // all 11 samples of 2 bytes, in one packet.
+    void pulseViewLoadsTheSr()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pulseview")).isEmpty())
+            QSKIP("PulseView is not installed");
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("c.sr"));
+        const auto samples = fixture();
+        recording::saveSr(path, recording::SampleSpan(samples), fixtureGaps(), 100'000, 100, QDateTime::currentDateTime());
+        QProcess pulseview;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Its settings go to the test's folder, not to the user's.
+        environment.insert(QStringLiteral("HOME"), folder.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path());
+        pulseview.setProcessEnvironment(environment);
+        pulseview.setProcessChannelMode(QProcess::MergedChannels);
+        pulseview.start(QStringLiteral("pulseview"), {QStringLiteral("-l"), QStringLiteral("4"), QStringLiteral("-D"), path});
+        // It stays open with the file loaded; it is ended once the log says so.
+        QString log;
+        QTRY_VERIFY_WITH_TIMEOUT((log += QString::fromUtf8(pulseview.readAll()),
+                                  log.contains(QLatin1String("Received SR_DF_END packet")) ||
+                                      pulseview.state() == QProcess::NotRunning),
+                                 60'000);
+        pulseview.kill();
+        pulseview.waitForFinished();
+        QVERIFY2(log.contains(QLatin1String("Received SR_DF_LOGIC packet (22 bytes, unitsize = 2)")), qPrintable(log));
     }
 
     // sigrok makes one sample per µs of the .vcd: the gap wire is 1 from 60 to 79.
