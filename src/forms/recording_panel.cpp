@@ -111,6 +111,9 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
     }
     showPins();
     showState();
+    // The window opens on "Aufzeichnen": a key pressed right after opening it
+    // records, and does not switch a line of the socket.
+    ui.Btn_Aufzeichnen->setFocus();
     // The list first: an exit handler registered after it runs before it is destroyed.
     livePanels().push_back(this);
     [[maybe_unused]] static const bool atExit = std::atexit(saveAllAtExit) == 0;
@@ -244,7 +247,7 @@ void RecordingPanel::CheckBox_DatenleitungenClick()
                                QStringLiteral("Die Datenleitungen werden wieder Ausgänge und führen sofort "
                                               "den Wert %1. Umschalten?")
                                    .arg(port::dataLatch()),
-                               false) != toolkit::Answer::Yes) {
+                               false, toolkit::Answer::No) != toolkit::Answer::Yes) {
         box->setChecked(true);
         return;
     }
@@ -409,8 +412,8 @@ bool RecordingPanel::recover(const QString &path)
 void RecordingPanel::Btn_LeerenClick()
 {
     if (m_recorder.unsaved() &&
-        toolkit::ask(kCaption, QStringLiteral("Die Aufzeichnung ist nicht gespeichert. Trotzdem leeren?"),
-                     false) != toolkit::Answer::Yes)
+        toolkit::ask(kCaption, QStringLiteral("Die Aufzeichnung ist nicht gespeichert. Trotzdem leeren?"), false,
+                     toolkit::Answer::No) != toolkit::Answer::Yes)
         return;
     m_recorder.clear();
     m_writes.clear();

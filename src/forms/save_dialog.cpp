@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "forms/save_dialog.h"
 
+#include "recording/files/save_target.h"
 #include "recording/files/xlsx_writer.h"
 #include "toolkit/process/application.h"
 #include "toolkit/widgets/message_box.h"
@@ -47,6 +48,26 @@ private:
     QTranslator m_translator;
     bool m_installed = false;
 };
+
+// Whether a save to `path` would be refused for what the name is (a link
+// another user planted, a link to nothing, a device); says why in a box, so
+// that the user picks another name before anything is asked or written.
+bool refused(const QString &path)
+{
+    const recording::SaveTarget target(path);
+    switch (target.refusal()) {
+    case recording::SaveTarget::Refusal::ForeignLink:
+    case recording::SaveTarget::Refusal::DanglingLink:
+    case recording::SaveTarget::Refusal::NotRegular:
+        break;
+    default:
+        return false;
+    }
+    toolkit::showError(toolkit::Application::title(),
+                       QStringLiteral("„%1“ wird nicht gespeichert: %2. Bitte einen anderen Namen wählen.")
+                           .arg(QFileInfo(path).fileName(), target.cause()));
+    return true;
+}
 
 } // namespace
 
@@ -109,11 +130,15 @@ void SaveDialog::accept()
                                  .arg(QFileInfo(csv).fileName()),
                              false) != toolkit::Answer::Yes)
                 return; // another name, or cancel
+            if (refused(csv))
+                return;
             // A .csv is appended to, so an existing one needs no question.
             m_instead = csv;
             QDialog::accept();
             return;
         }
+        if (refused(files[0]))
+            return;
         setOption(QFileDialog::DontConfirmOverwrite, suffix == u"csv");
     }
     QFileDialog::accept();

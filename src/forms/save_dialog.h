@@ -8,6 +8,9 @@
 // A recording longer than an .xlsx sheet holds is offered as .csv: the dialog
 // opens with the .csv filter, and an .xlsx name asks whether to save it as
 // .csv under the same name instead.
+// A name that the save would refuse for what it is (another user's link in a
+// shared folder, a link to nothing, a device) is refused in the dialog with
+// its reason, so that the user chooses another one.
 #pragma once
 
 #include <QFileDialog>

@@ -27,6 +27,10 @@ namespace {
 
 constexpr QPoint kPosition{389, 162};
 
+// How often the status reads data lines that are inputs: often enough to
+// follow a hand on a switch, seldom enough to cost nothing.
+constexpr int kLinesInterval = 200;
+
 constexpr std::array<int, 8> kBits{1, 2, 4, 8, 16, 32, 64, 128};
 
 // The information texts, a carriage return breaking the line. They are kept
@@ -61,6 +65,10 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     ui.setupUi(this);
     keepLooks();
+    m_statusColour = ui.Label1->palette().color(QPalette::WindowText);
+    m_linesTimer.setObjectName(QStringLiteral("Timer_Portstatus"));
+    m_linesTimer.setInterval(kLinesInterval);
+    connect(&m_linesTimer, &QTimer::timeout, this, &TForm1::LinesTimer);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -137,12 +145,22 @@ void TForm1::keepLooks()
 void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // What the lines carried while the window was hidden.
+    if (m_dataLinesInput)
+        LinesTimer();
+    followLines();
     if (m_shownBefore)
         return;
     m_shownBefore = true;
     // The first digit typed replaces the "0".
     ui.Ed_Eingabe->setFocus(Qt::TabFocusReason);
     ui.Ed_Eingabe->selectAll();
+}
+
+void TForm1::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    followLines();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -199,15 +217,40 @@ void TForm1::setPortName(const QString &name)
 }
 
 // The input window turned the data lines to inputs or back: "Portstatus"
-// says so in its tooltip and shows the byte in blue; no control moves.
+// says so in its tooltip, shows the byte in blue and reads it anew, since the
+// lines, not the register, are what it shows now; no control moves.
 void TForm1::setDataLinesInput(bool input)
 {
     m_dataLinesInput = input;
     showPortTip();
     QPalette colours = ui.Label1->palette();
-    colours.setColor(QPalette::WindowText, input ? QColor(0x00, 0x00, 0xb0)
-                                                 : palette().color(QPalette::WindowText));
+    colours.setColor(QPalette::WindowText, input ? QColor(0x00, 0x00, 0xb0) : m_statusColour);
     ui.Label1->setPalette(colours);
+    toolkit::guarded([this] { UpdatePortstatus(); });
+    followLines();
+}
+
+// Lines that are inputs change without a write: while they are and the
+// window is shown, the status reads them on a light timer.
+void TForm1::followLines()
+{
+    if (!m_dataLinesInput || !isVisible())
+        m_linesTimer.stop();
+    else if (!m_linesTimer.isActive())
+        m_linesTimer.start();
+}
+
+// A port that fails is reported once: the timer stops before the box opens.
+void TForm1::LinesTimer()
+{
+    toolkit::guarded([this] {
+        try {
+            UpdatePortstatus();
+        } catch (...) {
+            m_linesTimer.stop();
+            throw;
+        }
+    });
 }
 
 void TForm1::showPortTip()

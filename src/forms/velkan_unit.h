@@ -23,7 +23,9 @@
 
 #include "ui_velkan_unit.h"
 
+#include <QColor>
 #include <QMainWindow>
+#include <QTimer>
 #include <memory>
 
 namespace forms {
@@ -44,7 +46,8 @@ public:
     // the "Portstatus" area: its frame, caption and both numbers.
     void setPortName(const QString &name);
     // Whether the input window has turned the data lines to inputs: the
-    // "Portstatus" tooltip says so and its byte turns blue.
+    // "Portstatus" tooltip says so and its byte turns blue and follows the
+    // lines while the window is shown.
     void setDataLinesInput(bool input);
 
     // The check marks of "Einlesen" and "Ausgabe": which window is shown.
@@ -58,9 +61,12 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void showPortTip();
+    void followLines();
+    void LinesTimer();
     void FormCreate();
     void FormClose();
 
@@ -93,6 +99,9 @@ private:
     Ui::TForm1 ui;
     std::unique_ptr<forms::RunPlayer> m_runs;
     QString m_portName;
+    QColor m_statusColour; // the status's own green
+    // Reads the lines for the status while they are inputs and the window shown.
+    QTimer m_linesTimer{this};
     bool m_dataLinesInput = false;
     bool m_shownBefore = false;
 };

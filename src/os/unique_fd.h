@@ -25,6 +25,9 @@ public:
 
     [[nodiscard]] int get() const { return m_fd; }
     [[nodiscard]] explicit operator bool() const { return m_fd >= 0; }
+    // Gives the descriptor up without closing it, for a caller that closes it
+    // itself to see whether that failed.
+    [[nodiscard]] int release() { return std::exchange(m_fd, -1); }
     void reset(int fd = -1)
     {
         if (m_fd >= 0)

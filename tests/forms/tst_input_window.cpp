@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -92,6 +93,9 @@ private slots:
     void lampsAndByte_data();
     void lampsAndByte();
     void readsWhileShownOrRecording();
+    void opensOnTheRecordButton();
+    void returnGivesTheSafeAnswer_data();
+    void returnGivesTheSafeAnswer();
     void recording_data();
     void recording();
     void followsTheLoopbackPlug();
@@ -199,6 +203,63 @@ void TestInputWindow::readsWhileShownOrRecording()
     const int reads = w.statusReads();
     QTest::qWait(150);
     QCOMPARE(w.statusReads(), reads);
+}
+
+// Opened through the menu, the window has the focus on "Aufzeichnen": a
+// Space right away records and switches no line of the socket.
+void TestInputWindow::opensOnTheRecordButton()
+{
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.form2));
+    QCOMPARE(QApplication::focusWidget(), w.button("Btn_Aufzeichnen"));
+    w.port.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_VERIFY(w.rows() > 0);
+    for (const RecordingPort::Call &call : w.port.calls())
+        QVERIFY2(!(call.operation == RecordingPort::Operation::Out && call.port == 890),
+                 qPrintable(QString::number(call.value)));
+    QTest::mouseClick(w.button("Btn_Anhalten"), Qt::LeftButton);
+}
+
+void TestInputWindow::returnGivesTheSafeAnswer_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::newRow("emptying an unsaved recording") << "Trotzdem leeren?";
+    QTest::newRow("turning the data lines back to outputs") << "Umschalten?";
+}
+
+// Return on a question whose "Ja" loses a recording or drives the data
+// lines answers "Nein": nothing is lost, nothing driven.
+void TestInputWindow::returnGivesTheSafeAnswer()
+{
+    QFETCH(QString, question);
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    auto *dataLines = w.input<QCheckBox>("CheckBox_Datenleitungen");
+    if (question == u"Umschalten?")
+        QTest::mouseClick(dataLines, Qt::LeftButton);
+    record(w, 2);
+    const int rows = w.rows();
+    QString asked;
+    QTimer returnKey;
+    connect(&returnKey, &QTimer::timeout, [&asked] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !asked.isEmpty())
+            return;
+        asked = box->text();
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    });
+    returnKey.start(20);
+    w.port.clear();
+    if (question == u"Umschalten?")
+        QTest::mouseClick(dataLines, Qt::LeftButton);
+    else
+        QTest::mouseClick(w.button("Btn_Leeren"), Qt::LeftButton);
+    QVERIFY2(asked.endsWith(question), qPrintable(asked));
+    QCOMPARE(w.rows(), rows);
+    QVERIFY(!w.port.calls().contains((RecordingPort::Call{RecordingPort::Operation::Direction, 888, 0})));
+    QCOMPARE(w.port.dataInput(), question == u"Umschalten?");
+    QCOMPARE(dataLines->isChecked(), question == u"Umschalten?");
 }
 
 void TestInputWindow::recording_data()

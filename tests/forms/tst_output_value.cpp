@@ -10,6 +10,7 @@
 #include "windows_fixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLocale>
@@ -42,6 +43,8 @@ private slots:
     void altKeysInTheFieldAreRefused();
     void theWindowsMenuBarKeepsTheNumber();
     void heldSpinButtonRepeatsAfter400msThenFaster();
+    void statusFollowsTheDataLines_data();
+    void statusFollowsTheDataLines();
 };
 
 void TestOutputValue::startClearsThePortAndFocusesTheField()
@@ -385,3 +388,57 @@ void TestOutputValue::heldSpinButtonRepeatsAfter400msThenFaster()
 
 VELKAN_TEST_MAIN(TestOutputValue)
 #include "tst_output_value.moc"
+
+void TestOutputValue::statusFollowsTheDataLines_data()
+{
+    QTest::addColumn<QString>("then"); // after the input window turned the data lines to inputs
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("blue");
+
+    QTest::newRow("lines changed while the output window was hidden, then shown") << "show" << "255" << true;
+    QTest::newRow("lines changed while the output window is shown") << "change" << "60" << true;
+    QTest::newRow("turned back to outputs: the register, in green again") << "back" << "7" << false;
+}
+
+// With the data lines as inputs, "Portstatus" shows what they carry, also
+// when they change without a write; back as outputs it shows the register
+// in its own green.
+void TestOutputValue::statusFollowsTheDataLines()
+{
+    QFETCH(QString, then);
+    QFETCH(QString, status);
+    QFETCH(bool, blue);
+
+    Windows w;
+    QVERIFY(w.ready());
+    const QColor green = w.ui.Label1->palette().color(QPalette::WindowText);
+    QCOMPARE(green, QColor(0, 128, 0));
+    w.ui.Ed_Eingabe->assign(QStringLiteral("7"));
+    w.port.setLines(0xA5);
+    w.ui.Eingabe1->trigger();
+    auto *dataLines = child<QCheckBox>(w.form2, "CheckBox_Datenleitungen");
+    QTest::mouseClick(dataLines, Qt::LeftButton);
+    QVERIFY(w.port.dataInput());
+    QCOMPARE(w.ui.Label1->text(), QStringLiteral("165")); // read when switching
+
+    if (then == u"show") {
+        w.port.setLines(0xFF);
+        w.ui2.Ausgabe1->trigger();
+        QCOMPARE(w.ui.Label1->text(), status);
+    } else if (then == u"change") {
+        w.ui2.Ausgabe1->trigger();
+        w.port.setLines(0x3C);
+        QTRY_COMPARE(w.ui.Label1->text(), status);
+    } else {
+        w.port.setLines(0xFF);
+        w.boxes.setAnswer(QStringLiteral("Ja"));
+        QTest::mouseClick(dataLines, Qt::LeftButton);
+        QTRY_VERIFY(!w.port.dataInput());
+        w.ui2.Ausgabe1->trigger();
+        QCOMPARE(w.ui.Label1->text(), status);
+    }
+    QCOMPARE(w.ui.Label1->palette().color(QPalette::WindowText), blue ? QColor(0x00, 0x00, 0xb0) : green);
+    // Hidden, the output window reads nothing for its status.
+    w.ui.Eingabe1->trigger();
+    QVERIFY(!child<QTimer>(w.form1, "Timer_Portstatus")->isActive());
+}

@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <array>
-#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -56,32 +54,6 @@ QString describeError(int error)
 
 namespace {
 
-// The file a save through `path` lands in: where a symbolic link points,
-// followed link by link (a relative one from the link's own folder), also
-// when the last one points to a file not made yet. Saving replaces the file
-// by a rename, which would otherwise put a plain file in place of the link
-// and leave the file it points to unchanged.
-[[nodiscard]] QString followLinks(const QString &path, int &error)
-{
-    QString current = path;
-    for (int links = 0; links < 40; ++links) {
-        const QByteArray name = QFile::encodeName(current);
-        struct stat status {};
-        if (::lstat(name.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return current;
-        std::array<char, PATH_MAX> target{};
-        const ssize_t length = ::readlink(name.constData(), target.data(), target.size());
-        if (length < 0 || std::size_t(length) >= target.size()) {
-            error = length < 0 ? errno : ENAMETOOLONG;
-            return {};
-        }
-        const QString next = QFile::decodeName(QByteArray(target.data(), length));
-        current = QDir::isAbsolutePath(next) ? next : QFileInfo(current).dir().filePath(next);
-    }
-    error = ELOOP;
-    return {};
-}
-
 AtomicFile::SyncFunction &folderSync()
 {
     static AtomicFile::SyncFunction sync = ::fsync;
@@ -97,31 +69,22 @@ AtomicFile::SyncFunction AtomicFile::setFolderSync(SyncFunction sync)
     return previous;
 }
 
-AtomicFile::AtomicFile(const QString &target) : m_shown(target)
+AtomicFile::AtomicFile(const QString &target) : m_shown(target), m_target(target)
 {
-    int error = 0;
-    m_target = followLinks(target, error);
-    if (m_target.isEmpty())
-        fail(error);
     // Only a regular file is replaced: a device (a link to /dev/full), a pipe
     // or a socket would lose its kind and what it stands for.
-    struct stat existing {};
-    if (::stat(QFile::encodeName(m_target).constData(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-        if (S_ISDIR(existing.st_mode))
-            fail(EISDIR);
-        throw SaveError(message(QStringLiteral("das Ziel ist keine gewöhnliche Datei")));
-    }
-    const QFileInfo info(m_target);
+    if (m_target.refusal() != SaveTarget::Refusal::None)
+        throw SaveError(message(m_target.cause()));
     // A short hidden name in the target's folder, so that the rename stays on
     // one file system and a target name of up to 255 bytes still fits.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral(".velkan-%1.tmp")
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        m_temporary = info.dir().filePath(name);
+        m_temporary = QStringLiteral(".velkan-%1.tmp")
+                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+                          .toLatin1();
         // 0666 less the umask, as for any new file.
-        m_fd = ::open(QFile::encodeName(m_temporary).constData(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0)
+        m_fd.reset(::openat(m_target.folder(), m_temporary.constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (m_fd)
             return;
         if (errno != EEXIST)
             fail(errno);
@@ -131,10 +94,14 @@ AtomicFile::AtomicFile(const QString &target) : m_shown(target)
 
 AtomicFile::~AtomicFile()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    m_fd.reset();
     if (!m_committed)
-        ::unlink(QFile::encodeName(m_temporary).constData());
+        ::unlinkat(m_target.folder(), m_temporary.constData(), 0);
+}
+
+QString AtomicFile::temporaryPath() const
+{
+    return QDir(m_target.folderPath()).filePath(QString::fromLatin1(m_temporary));
 }
 
 void AtomicFile::write(const QByteArray &bytes)
@@ -142,7 +109,7 @@ void AtomicFile::write(const QByteArray &bytes)
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(m_fd, data, static_cast<std::size_t>(left));
+        const ssize_t written = ::write(m_fd.get(), data, static_cast<std::size_t>(left));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -155,42 +122,39 @@ void AtomicFile::write(const QByteArray &bytes)
 
 void AtomicFile::closeDescriptor()
 {
-    if (m_fd >= 0 && ::close(m_fd) != 0) {
-        m_fd = -1;
+    // A failed close may be the first word of a failed write (NFS).
+    if (m_fd && ::close(m_fd.release()) != 0)
         fail(errno);
-    }
-    m_fd = -1;
 }
 
 bool AtomicFile::commit(Existing existingTarget)
 {
-    const QByteArray temporary = QFile::encodeName(m_temporary);
-    const QByteArray target = QFile::encodeName(m_target);
-    if (m_fd < 0) {
-        m_fd = ::open(temporary.constData(), O_WRONLY | O_CLOEXEC);
-        if (m_fd < 0)
+    const int folder = m_target.folder();
+    const char *target = m_target.name().constData();
+    if (!m_fd) {
+        m_fd.reset(::openat(folder, m_temporary.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!m_fd)
             fail(errno);
     }
     // A replaced file keeps its owner and group where the process may give
     // them (root, or a member of the group), then its permissions, which a
     // change of owner would clear of the set-ID bits.
     struct stat existing {};
-    if (::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    if (::fstatat(folder, target, &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode)) {
         // Where neither is allowed, the file is the user's own, as any new one.
-        if (::fchown(m_fd, existing.st_uid, existing.st_gid) != 0 &&
-            ::fchown(m_fd, uid_t(-1), existing.st_gid) != 0)
+        if (::fchown(m_fd.get(), existing.st_uid, existing.st_gid) != 0 &&
+            ::fchown(m_fd.get(), uid_t(-1), existing.st_gid) != 0)
             errno = 0;
-        if (::fchmod(m_fd, existing.st_mode & 07777) != 0)
+        if (::fchmod(m_fd.get(), existing.st_mode & 07777) != 0)
             fail(errno);
     }
-    if (::fsync(m_fd) != 0)
+    if (::fsync(m_fd.get()) != 0)
         fail(errno);
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0)
-        fail(errno);
+    closeDescriptor();
+    // The renames replace the entry in the target's folder and never follow
+    // a link put there meanwhile: such a link is replaced, not what it points to.
     if (existingTarget == Existing::Keep) {
-        if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+        if (::renameat2(folder, m_temporary.constData(), folder, target, RENAME_NOREPLACE) == 0) {
             m_committed = true;
             syncFolder();
             return true;
@@ -200,10 +164,10 @@ bool AtomicFile::commit(Existing existingTarget)
         if (errno != EINVAL && errno != ENOSYS)
             fail(errno);
         // A file system without the exclusive rename: check, then rename.
-        if (QFileInfo::exists(m_target))
+        if (m_target.exists())
             return false;
     }
-    if (::rename(temporary.constData(), target.constData()) != 0)
+    if (::renameat(folder, m_temporary.constData(), folder, target) != 0)
         fail(errno);
     m_committed = true;
     syncFolder();
@@ -213,16 +177,20 @@ bool AtomicFile::commit(Existing existingTarget)
 void AtomicFile::syncFolder() const
 {
     // The rename is an entry of the folder: until the folder is on the disk, a
-    // power cut may bring back the old file or none.
-    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int error = fd < 0 ? errno : 0;
-    if (fd >= 0) {
-        // EINVAL: a file system whose folders cannot be synced by themselves.
-        if (folderSync()(fd) != 0 && errno != EINVAL)
+    // power cut may bring back the old file or none. A folder held only as a
+    // place (not readable) is opened again for the sync, which says why not.
+    int fd = m_target.folder();
+    os::UniqueFd readable;
+    int error = 0;
+    if ((::fcntl(fd, F_GETFL) & O_PATH) != 0) {
+        readable.reset(::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        fd = readable.get();
+        if (!readable)
             error = errno;
-        ::close(fd);
     }
+    // EINVAL: a file system whose folders cannot be synced by themselves.
+    if (error == 0 && folderSync()(fd) != 0 && errno != EINVAL)
+        error = errno;
     if (error != 0)
         throw SaveError(message(QStringLiteral("die Datei ist geschrieben, aber ihr Ordner ließ sich nicht "
                                                "auf den Datenträger bringen: %1")

@@ -4,9 +4,12 @@
 // beside the target, which is renamed into place only once it is complete and
 // on the disk; then the folder is synced, so that the rename survives a power
 // cut too. Until then, and after any failure, the target is untouched. A
-// symbolic link is saved through to the file it points to; a target that is
-// not a regular file (a device, a pipe) is refused.
+// symbolic link of one's own is saved through to the file it points to; which
+// links are not followed, and which targets are refused, says SaveTarget.
 #pragma once
+
+#include "os/unique_fd.h"
+#include "recording/files/save_target.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,14 +30,16 @@ public:
 class AtomicFile {
 public:
     // Creates the temporary file beside `target` (beside the file it points
-    // to, for a link); throws SaveError.
+    // to, for a link); throws SaveError, also where SaveTarget refuses it.
     explicit AtomicFile(const QString &target);
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
     // Removes the temporary file unless it was committed.
     ~AtomicFile();
 
-    [[nodiscard]] const QString &temporaryPath() const { return m_temporary; }
+    [[nodiscard]] QString temporaryPath() const;
+    // The file the save lands in, its folder held open.
+    [[nodiscard]] const SaveTarget &target() const { return m_target; }
 
     // Appends bytes to the temporary file; throws SaveError.
     void write(const QByteArray &bytes);
@@ -65,9 +70,9 @@ private:
     void syncFolder() const;
 
     QString m_shown; // the name the user chose, for the messages
-    QString m_target;
-    QString m_temporary;
-    int m_fd = -1;
+    SaveTarget m_target;
+    QByteArray m_temporary; // the temporary file's name in the target's folder
+    os::UniqueFd m_fd;
     bool m_committed = false;
 };
 

@@ -208,10 +208,16 @@ CsvSave saveCsv(const QString &path, const SampleSource &samples, CsvTarget targ
     AtomicFile file(path);
     CsvSave result = CsvSave::Created;
     std::size_t from = 0;
-    QFile existing(path);
-    if (target == CsvTarget::AppendOrCreate && existing.exists() && QFileInfo(path).size() > 0) {
-        if (!existing.open(QIODevice::ReadOnly))
-            throw SaveError(cannotRead(path, QFileInfo(path).isDir() ? EISDIR : EACCES));
+    // The file that is there is read from the entry the save replaces, never
+    // through a link put there meanwhile.
+    QFile existing;
+    os::UniqueFd existingFd;
+    if (target == CsvTarget::AppendOrCreate && file.target().exists()) {
+        existingFd = file.target().openForReading();
+        if (!existingFd || !existing.open(existingFd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            throw SaveError(cannotRead(path, existingFd ? EIO : errno));
+    }
+    if (existing.isOpen() && existing.size() > 0) {
         const FileTail tail = copyExisting(existing, file, path, columns);
         from = rowsHeld(tail, samples, layout, saves, QFileInfo(path).canonicalFilePath());
         result = CsvSave::Appended;

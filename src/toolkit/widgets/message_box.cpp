@@ -95,7 +95,7 @@ void showError(const QString &caption, const QString &text)
     show(QMessageBox::Critical, caption, text);
 }
 
-Answer ask(const QString &caption, const QString &text, bool withCancel)
+Answer ask(const QString &caption, const QString &text, bool withCancel, Answer byDefault)
 {
     QString lines = text;
     lines.replace(u'\r', u'\n');
@@ -107,7 +107,7 @@ Answer ask(const QString &caption, const QString &text, bool withCancel)
     QPushButton *no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
     QPushButton *cancel =
         withCancel ? box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole) : nullptr;
-    box.setDefaultButton(yes);
+    box.setDefaultButton(byDefault == Answer::Yes ? yes : byDefault == Answer::No || !cancel ? no : cancel);
     box.setEscapeButton(cancel ? cancel : no);
     widenForCaption(box);
     box.exec();

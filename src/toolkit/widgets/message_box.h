@@ -23,9 +23,11 @@ void showError(const QString &caption, const QString &text);
 enum class Answer { Yes, No, Cancel };
 
 // A question with the buttons "Ja", "Nein" and, when `withCancel`, "Abbrechen"
-// (Escape); "Ja" is the default. Closing the box answers "Abbrechen", or "Nein"
-// where there is no "Abbrechen".
-[[nodiscard]] Answer ask(const QString &caption, const QString &text, bool withCancel);
+// (Escape); "Ja" is the default (Return) unless `byDefault` says "Nein", as
+// for a question whose "Ja" loses or drives something. Closing the box
+// answers "Abbrechen", or "Nein" where there is no "Abbrechen".
+[[nodiscard]] Answer ask(const QString &caption, const QString &text, bool withCancel,
+                         Answer byDefault = Answer::Yes);
 
 // A question with one button for each of `buttons`, the first the default;
 // the index of the one chosen, or -1 where the box was closed without a

@@ -104,6 +104,7 @@ void TestAtomicFile::folderSyncedAfterRename()
     QString target = dir.filePath(name);
     if (name.startsWith(u"link")) {
         target = elsewhere.filePath(QStringLiteral("ziel.csv"));
+        writeFile(target, "\xEF\xBB\xBF" + QByteArray(kHeader) + "\r\n");
         QVERIFY(QFile::link(target, dir.filePath(name)));
     }
     const FolderSyncs syncs(error);
@@ -247,10 +248,8 @@ void TestAtomicFile::saveThroughLink_data()
 
     QTest::newRow("csv: relative link, appended") << "csv" << "echt/daten.csv" << true;
     QTest::newRow("csv: absolute link, appended") << "csv" << "@/echt/daten.csv" << true;
-    QTest::newRow("csv: dangling link, file made") << "csv" << "echt/daten.csv" << false;
     QTest::newRow("csv: link to a link") << "csv" << "zwischen.csv" << true;
     QTest::newRow("xlsx: relative link, replaced") << "xlsx" << "echt/daten.xlsx" << true;
-    QTest::newRow("xlsx: dangling link, file made") << "xlsx" << "echt/daten.xlsx" << false;
     QTest::newRow("xlsx: link to a link") << "xlsx" << "zwischen.xlsx" << true;
 }
 
