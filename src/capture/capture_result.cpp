@@ -78,7 +78,7 @@ recording::Sample CaptureResult::sampleOf(Word word, std::int64_t elapsed) const
     return sample;
 }
 
-void CaptureResult::read(std::size_t first, std::span<recording::Sample> out) const
+bool CaptureResult::read(std::size_t first, std::span<recording::Sample> out) const
 {
     std::size_t done = 0;
     if (first == 0 && !out.empty()) {
@@ -93,6 +93,7 @@ void CaptureResult::read(std::size_t first, std::span<recording::Sample> out) co
         for (const Change &change : block)
             out[done++] = sampleOf(change.word, elapsedUs(change.tick));
     }
+    return true;
 }
 
 void CaptureResult::countEdges()

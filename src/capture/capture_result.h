@@ -37,7 +37,8 @@ public:
     explicit CaptureResult(RawCapture raw);
 
     [[nodiscard]] std::size_t size() const override { return 1 + (m_lastChange - m_firstChange); }
-    void read(std::size_t first, std::span<recording::Sample> out) const override;
+    // Always true: the changes are in memory.
+    [[nodiscard]] bool read(std::size_t first, std::span<recording::Sample> out) const override;
     [[nodiscard]] recording::Columns columns() const override { return m_columns; }
 
     [[nodiscard]] const recording::GapList &gaps() const { return m_gaps; }

@@ -36,7 +36,8 @@ capture::CaptureResult runOn(SteppingPort &port, VirtualClock &clock, const capt
 std::vector<recording::Sample> samplesOf(const capture::CaptureResult &result)
 {
     std::vector<recording::Sample> samples(result.size());
-    result.read(0, samples);
+    if (!result.read(0, samples))
+        qFatal("a capture in memory failed to read");
     return samples;
 }
 

@@ -3,6 +3,7 @@
 #include "recording/files/change_csv_writer.h"
 
 #include "recording/files/atomic_file.h"
+#include "recording/files/rows_for_save.h"
 
 #include <algorithm>
 #include <vector>
@@ -36,7 +37,7 @@ void saveChangeCsv(const QString &path, const SampleSource &samples, const GapLi
     std::size_t gap = 0;
     for (std::size_t first = 0; first < samples.size(); first += block.size()) {
         block.resize(std::min(kBlock, samples.size() - first));
-        samples.read(first, block);
+        readRowsForSave(samples, first, block, path);
         for (std::size_t i = 0; i < block.size(); ++i) {
             const Sample &sample = block[i];
             const std::int64_t us = sample.elapsedUs;

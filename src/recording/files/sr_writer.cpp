@@ -4,6 +4,7 @@
 
 #include "port/connector.h"
 #include "recording/files/atomic_file.h"
+#include "recording/files/rows_for_save.h"
 #include "recording/files/zip_writer.h"
 
 #include <algorithm>
@@ -42,7 +43,8 @@ std::uint32_t levels(const Sample &sample, bool data)
 // Walks the samples in order, giving the levels in force at a time.
 class Walk {
 public:
-    Walk(const SampleSource &samples, const GapList &gaps) : m_samples(samples), m_gaps(gaps.all())
+    Walk(const SampleSource &samples, const GapList &gaps, const QString &target)
+        : m_samples(samples), m_gaps(gaps.all()), m_target(target)
     {
         m_gapBit = std::uint32_t(1) << (probeCount(samples.columns()) - 1);
         m_data = samples.columns().dataByte;
@@ -73,12 +75,13 @@ private:
         if (index >= m_blockFirst && index < m_blockFirst + m_block.size())
             return;
         m_block.resize(std::min(kBlock, m_samples.size() - index));
-        m_samples.read(index, m_block);
+        readRowsForSave(m_samples, index, m_block, m_target);
         m_blockFirst = index;
     }
 
     const SampleSource &m_samples;
     std::span<const Gap> m_gaps;
+    QString m_target;
     std::vector<Sample> m_block;
     std::size_t m_blockFirst = 0;
     std::size_t m_next = 0;
@@ -125,7 +128,7 @@ void saveSr(const QString &path, const SampleSource &samples, const GapList &gap
     zip.add("metadata", srMetadata(columns, rateHz));
     const int unit = unitSize(columns);
     const std::int64_t count = durationUs * rateHz / 1'000'000 + 1;
-    Walk walk(samples, gaps);
+    Walk walk(samples, gaps, path);
     QByteArray chunk;
     chunk.reserve(kChunkBytes);
     int number = 0;

@@ -6,6 +6,7 @@
 #include "port/control_lines.h"
 #include "port/status_lines.h"
 #include "recording/files/atomic_file.h"
+#include "recording/files/rows_for_save.h"
 
 #include <QLocale>
 
@@ -209,6 +210,7 @@ private:
 
 // Walks samples and writes together in time, handing the text on in pieces.
 void produce(const SampleSource &samples, const WriteLog &writes, const GapList *gaps, const QDateTime &date,
+             const QString &target,
              const std::function<void(const QByteArray &)> &hand)
 {
     Dump dump(samples.columns(), !writes.empty(), gaps != nullptr);
@@ -231,7 +233,7 @@ void produce(const SampleSource &samples, const WriteLog &writes, const GapList 
             if (sampleNext >= samples.size())
                 return nullptr;
             sampleBlock.resize(std::min(kBlock, samples.size() - sampleNext));
-            samples.read(sampleNext, sampleBlock);
+            readRowsForSave(samples, sampleNext, sampleBlock, target);
             sampleAt = 0;
         }
         return &sampleBlock[sampleAt];
@@ -291,7 +293,7 @@ void produce(const SampleSource &samples, const WriteLog &writes, const GapList 
 QByteArray vcdText(const SampleSource &samples, const WriteLog &writes, const QDateTime &date, const GapList *gaps)
 {
     QByteArray text;
-    produce(samples, writes, gaps, date, [&text](const QByteArray &piece) { text += piece; });
+    produce(samples, writes, gaps, date, QString(), [&text](const QByteArray &piece) { text += piece; });
     return text;
 }
 
@@ -299,7 +301,7 @@ void saveVcd(const QString &path, const SampleSource &samples, const WriteLog &w
              const GapList *gaps)
 {
     AtomicFile file(path);
-    produce(samples, writes, gaps, date, [&file](const QByteArray &piece) { file.write(piece); });
+    produce(samples, writes, gaps, date, path, [&file](const QByteArray &piece) { file.write(piece); });
     file.commit();
 }
 
