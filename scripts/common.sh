@@ -11,7 +11,7 @@ build_packages=(
     fonts-liberation2 fonts-urw-base35 fonts-dejavu-core
     librsvg2-bin
     qt6-translations-l10n
-    pkg-config libxlsxwriter-dev
+    pkg-config libxlsxwriter-dev zlib1g-dev
 )
 # shellcheck disable=SC2034
 test_packages=(

@@ -51,7 +51,7 @@ std::size_t qtOptionLength(std::string_view argument, bool valueFollows)
 
 bool validPortSetting(const std::string &value)
 {
-    return value == "auto" || value == "sim" || value == "loopback" || (value.size() > 1 && value.front() == '/');
+    return value == "auto" || value == "sim" || value == "loopback" || value == "generator" || (value.size() > 1 && value.front() == '/');
 }
 
 Options error(std::string text)
@@ -62,6 +62,28 @@ Options error(std::string text)
     return options;
 }
 
+// The capture's options, each --name=value ("realtime" alone).
+constexpr std::string_view kCaptureOptions[] = {"capture", "trigger", "pretrigger", "timeout", "lines", "output"};
+
+// The name and value of a capture option; false for another argument.
+bool captureOption(const std::string &argument, std::string &name, std::string &value)
+{
+    if (argument == "--realtime") {
+        name = "realtime";
+        value.clear();
+        return true;
+    }
+    for (const std::string_view option : kCaptureOptions) {
+        const std::string prefix = "--" + std::string(option) + "=";
+        if (argument.rfind(prefix, 0) == 0) {
+            name = option;
+            value = argument.substr(prefix.size());
+            return true;
+        }
+    }
+    return false;
+}
+
 Options::Action helpOrVersion(std::string_view argument)
 {
     if (argument == "--help" || argument == "-h")
@@ -70,6 +92,8 @@ Options::Action helpOrVersion(std::string_view argument)
         return Options::Action::Version;
     if (argument == "--check")
         return Options::Action::Check;
+    if (argument.rfind("--capture=", 0) == 0)
+        return Options::Action::Capture;
     return Options::Action::Run;
 }
 
@@ -112,7 +136,12 @@ Options parseOptions(const std::vector<std::string> &arguments)
             options.action = action;
             if (action == Options::Action::Check)
                 continue;
-            return options;
+            if (action != Options::Action::Capture)
+                return options;
+        }
+        if (std::string name, value; captureOption(argument, name, value)) {
+            options.capture[name] = value;
+            continue;
         }
         if (argument == "--trace") {
             options.trace = true;
@@ -125,13 +154,15 @@ Options parseOptions(const std::vector<std::string> &arguments)
             options.port = inlineValue ? argument.substr(7) : arguments[++i];
             if (!validPortSetting(options.port))
                 return error("unbekannter Port '" + options.port +
-                             "': erlaubt sind auto, sim, loopback oder ein Gerät wie /dev/parport0");
+                             "': erlaubt sind auto, sim, loopback, generator oder ein Gerät wie /dev/parport0");
             continue;
         }
         if (argument.rfind('-', 0) == 0)
             return error(unknownOption(argument));
         return error("unerwartetes Argument '" + argument + "'");
     }
+    if (options.action != Options::Action::Capture && !options.capture.empty())
+        return error("--" + options.capture.begin()->first + " gilt nur mit --capture=DAUER");
     return options;
 }
 
@@ -158,12 +189,21 @@ std::string helpText()
            "  --port=sim         den simulierten Port\n"
            "  --port=loopback    den simulierten Port mit Loopback-Stecker: die Datenpins\n"
            "                     2 bis 6 liegen an den Statuspins 15, 13, 12, 10, 11\n"
+           "  --port=generator   den simulierten Port mit Testsignalen an den Statuspins\n"
+           "                     (1 Hz bis 50 kHz) und einem Zähler an den Datenpins\n"
            "  --port=/dev/parportN  genau dieses Gerät, sonst Abbruch\n"
            "  --port WERT        dasselbe wie --port=WERT\n"
            "  --trace            jeden Portzugriff auf der Standardausgabe zeigen\n"
            "  --check            prüfen, was der Benutzung eines Ports im Weg steht, und\n"
            "                     den Befehl nennen, der es behebt; Status 0, wenn dieser\n"
            "                     Benutzer jetzt einen Port benutzen kann, sonst 1\n"
+           "  --capture=DAUER    ohne Fenster die Eingänge so schnell lesen, wie der Port\n"
+           "                     antwortet (DAUER wie 250us, 20ms, 2s; bis 60s), und in\n"
+           "                     --output=DATEI schreiben (.vcd, .sr oder .csv); dazu\n"
+           "                     --trigger=pinN:rise|fall|edge oder ein Muster wie\n"
+           "                     pin10=1,pin11=0, --pretrigger=PROZENT (10),\n"
+           "                     --timeout=DAUER (10s), --lines=all|status|data-out,\n"
+           "                     --realtime (SCHED_FIFO, wo erlaubt)\n"
            "  -h, --help         diese Hilfe zeigen\n"
            "  --version          die Version zeigen\n"
            "\n"
@@ -186,6 +226,7 @@ std::optional<int> answerAtOnce(const Options &options)
         return 2;
     case Options::Action::Run:
     case Options::Action::Check:
+    case Options::Action::Capture:
         break;
     }
     return std::nullopt;

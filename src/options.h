@@ -1,20 +1,25 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The command line: --port=auto|sim|loopback|DEVICE (or --port VALUE), --trace,
-// --check, -h/--help, --version. Qt takes its own options out first; what is left is ours.
+// --check, -h/--help, --version, and the capture without a display: --capture=DURATION
+// with --trigger, --pretrigger, --timeout, --lines, --realtime, --output (their
+// values are checked by the capture). Qt takes its own options out first; what is left is ours.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 struct Options {
-    enum class Action { Run, Check, Help, Version, Error };
+    enum class Action { Run, Check, Capture, Help, Version, Error };
 
     Action action = Action::Run;
     std::string port = "auto";
     bool trace = false;
     std::string error; // one line for standard error when action is Error
+    // The capture's options by name without the dashes, as given.
+    std::map<std::string, std::string> capture;
 };
 
 // The arguments Qt has left, without the program name.

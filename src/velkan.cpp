@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The program entry: options, the port check or the port backend, then the
 // two windows.
+#include "capture/capture_command.h"
 #include "check/check_report.h"
 #include "check/machine_reader.h"
 #include "check/port_check.h"
@@ -63,6 +64,12 @@ int main(int argc, char **argv)
         const check::Report report = check::PortCheck(machine).run();
         std::fputs(check::reportText(report).c_str(), stdout);
         return report.status();
+    }
+    if (early.action == Options::Action::Capture) {
+        const Options options = parseOptions(argumentsOf(argc, argv));
+        if (const auto status = answerAtOnce(options))
+            return *status;
+        return capture::runCaptureCommand(options.port, options.capture, stdout, stderr);
     }
     const std::unique_ptr<toolkit::Application> application = startApplication(argc, argv);
     const Options options = parseOptions(argumentsOf(argc, argv));

@@ -4,6 +4,7 @@
 #include "port/port_choice.h"
 
 #include "os/error_text.h"
+#include "port/generator_port.h"
 #include "port/loopback_port.h"
 #include "port/ppdev_port.h"
 #include "port/simulated_port.h"
@@ -77,6 +78,9 @@ PortChoice choosePort(const std::string &setting, const std::filesystem::path &d
     if (setting == "loopback")
         return {std::make_unique<LoopbackPort>(), PortKind::Loopback, "velkan: Port: simuliert, mit Loopback-Stecker",
                 "simuliert, mit Loopback-Stecker", {}};
+    if (setting == "generator")
+        return {std::make_unique<GeneratorPort>(), PortKind::Generator, "velkan: Port: simuliert, mit Testsignalen",
+                "simuliert, mit Testsignalen", {}};
 
     if (setting == "auto") {
         std::string failures;

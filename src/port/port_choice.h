@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // Chooses the backend at start from the --port setting: "auto", "sim",
-// "loopback" or a device path.
+// "loopback", "generator" or a device path.
 #pragma once
 
 #include "port/backend.h"
@@ -25,6 +25,7 @@ enum class PortKind {
     Device,    // a /dev/parportN through ppdev
     Simulated, // the simulated register, nothing plugged in
     Loopback,  // the simulated register with the loopback plug
+    Generator, // the simulated port with test signals on its inputs
 };
 
 struct PortChoice {
@@ -38,7 +39,8 @@ struct PortChoice {
 // "auto": the first /dev/parportN (in number order) that opens and can be
 // claimed, else the simulated register, with the reasons the devices failed.
 // "sim": the simulated register. "loopback": the simulated register with a
-// loopback plug from data to status lines. A path: that device, or no backend at all.
+// loopback plug from data to status lines. "generator": the simulated port
+// with test signals on its inputs. A path: that device, or no backend at all.
 // `deviceDir` is where "auto" looks for parportN; tests point it elsewhere.
 [[nodiscard]] PortChoice choosePort(const std::string &setting,
                                     const std::filesystem::path &deviceDir = "/dev");

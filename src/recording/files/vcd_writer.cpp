@@ -64,8 +64,10 @@ char level(bool high) { return high ? '1' : '0'; }
 
 class Dump {
 public:
-    Dump(const Columns &columns, bool hasWrites)
+    Dump(const Columns &columns, bool hasWrites, bool hasGaps)
     {
+        if (hasGaps)
+            m_gap = addLine("gap");
         if (hasWrites)
             m_written = addByte("data_written", "");
         for (const port::StatusLine &line : port::kStatusLines)
@@ -123,6 +125,8 @@ public:
         for (std::size_t bit = 0; bit < m_ackBits.size(); ++bit)
             m_slots[m_ackBits[bit]].level = ack ? level((sample.ackPulses >> bit) & 1) : 'x';
     }
+
+    void takeGap(bool inside) { m_slots[m_gap].level = level(inside); }
 
     void take(const WriteLog::Write &write)
     {
@@ -199,15 +203,24 @@ private:
     std::vector<std::size_t> m_read;
     std::vector<std::size_t> m_controlPins;
     std::vector<std::size_t> m_ackBits;
+    std::size_t m_gap = 0;
     bool m_dumped = false;
     std::int64_t m_lastMark = -1;
 };
 
 // Walks samples and writes together in time, handing the text on in pieces.
-void produce(const SampleSource &samples, const WriteLog &writes, const QDateTime &date, const QString &target,
+void produce(const SampleSource &samples, const WriteLog &writes, const GapList *gaps, const QDateTime &date,
+             const QString &target,
              const std::function<void(const QByteArray &)> &hand)
 {
-    Dump dump(samples.columns(), !writes.empty());
+    Dump dump(samples.columns(), !writes.empty(), gaps != nullptr);
+    // The gaps' edges in order: a gap's beginning, then its end.
+    std::size_t gapEdge = 0;
+    const auto gapEdges = gaps ? 2 * gaps->size() : 0;
+    const auto gapEdgeUs = [&](std::size_t edge) {
+        const Gap &gap = gaps->at(edge / 2);
+        return edge % 2 == 0 ? gap.fromUs : gap.toUs;
+    };
     QByteArray out = dump.header(date);
     std::vector<Sample> sampleBlock;
     std::vector<WriteLog::Write> writeBlock;
@@ -240,11 +253,12 @@ void produce(const SampleSource &samples, const WriteLog &writes, const QDateTim
     for (;;) {
         const Sample *sample = nextSample();
         const WriteLog::Write *write = nextWrite();
-        if (!sample && !write)
+        if (!sample && !write && gapEdge == gapEdges)
             break;
         const std::int64_t sampleUs = sample ? sample->elapsedUs : INT64_MAX;
         const std::int64_t writeUs = write ? write->elapsedUs : INT64_MAX;
-        const std::int64_t time = std::min(sampleUs, writeUs);
+        const std::int64_t gapUs = gapEdge < gapEdges ? gapEdgeUs(gapEdge) : INT64_MAX;
+        const std::int64_t time = std::min({sampleUs, writeUs, gapUs});
         // Everything at this time, then one dump of what changed.
         while ((sample = nextSample()) && sample->elapsedUs == time) {
             dump.take(*sample);
@@ -256,6 +270,10 @@ void produce(const SampleSource &samples, const WriteLog &writes, const QDateTim
             ++writeAt;
             ++writeNext;
         }
+        if (gaps && gapEdge == 0 && time < gapUs)
+            dump.takeGap(false);
+        while (gapEdge < gapEdges && gapEdgeUs(gapEdge) == time)
+            dump.takeGap(gapEdge++ % 2 == 0);
         dump.changes(out, time);
         end = time;
         if (out.size() >= kFlushBytes) {
@@ -272,17 +290,18 @@ void produce(const SampleSource &samples, const WriteLog &writes, const QDateTim
 
 } // namespace
 
-QByteArray vcdText(const SampleSource &samples, const WriteLog &writes, const QDateTime &date)
+QByteArray vcdText(const SampleSource &samples, const WriteLog &writes, const QDateTime &date, const GapList *gaps)
 {
     QByteArray text;
-    produce(samples, writes, date, QString(), [&text](const QByteArray &piece) { text += piece; });
+    produce(samples, writes, gaps, date, QString(), [&text](const QByteArray &piece) { text += piece; });
     return text;
 }
 
-void saveVcd(const QString &path, const SampleSource &samples, const WriteLog &writes, const QDateTime &date)
+void saveVcd(const QString &path, const SampleSource &samples, const WriteLog &writes, const QDateTime &date,
+             const GapList *gaps)
 {
     AtomicFile file(path);
-    produce(samples, writes, date, path, [&file](const QByteArray &piece) { file.write(piece); });
+    produce(samples, writes, gaps, date, path, [&file](const QByteArray &piece) { file.write(piece); });
     file.commit();
 }
 

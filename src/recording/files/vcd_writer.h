@@ -13,8 +13,12 @@
 // those that group a vector's bits show the bus. The vectors' bits are
 // declared as "tri" nets, which such a reader leaves out instead of showing
 // a second lane per pin.
+//
+// A capture gives its gaps too: a wire "gap" is 1 where no reading was made,
+// so that what the lines show there is known to be unknown.
 #pragma once
 
+#include "recording/gap_list.h"
 #include "recording/sample_source.h"
 #include "recording/write_log.h"
 
@@ -26,10 +30,12 @@ namespace recording {
 
 // The file's text in full: for tests and small recordings.
 // Throws SaveError where a row cannot be read.
-[[nodiscard]] QByteArray vcdText(const SampleSource &samples, const WriteLog &writes, const QDateTime &date);
+[[nodiscard]] QByteArray vcdText(const SampleSource &samples, const WriteLog &writes, const QDateTime &date,
+                                 const GapList *gaps = nullptr);
 
 // Writes the recording to `path` through a temporary file beside it, renamed
 // into place; throws SaveError. `date` is the header's date.
-void saveVcd(const QString &path, const SampleSource &samples, const WriteLog &writes, const QDateTime &date);
+void saveVcd(const QString &path, const SampleSource &samples, const WriteLog &writes, const QDateTime &date,
+             const GapList *gaps = nullptr);
 
 } // namespace recording
