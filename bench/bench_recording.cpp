@@ -114,7 +114,7 @@ constexpr std::size_t kDayAt5Ms = 17'280'000;
 class DaySource final : public recording::SampleSource {
 public:
     [[nodiscard]] std::size_t size() const override { return kDayAt5Ms; }
-    void read(std::size_t first, std::span<recording::Sample> out) const override
+    bool read(std::size_t first, std::span<recording::Sample> out) const override
     {
         for (std::size_t i = 0; i < out.size(); ++i) {
             const std::size_t row = first + i;
@@ -122,6 +122,7 @@ public:
                       std::uint8_t(row % 2 ? 127 : 135), -1, 12,
                       recording::kCarriesControl | recording::kCarriesAck, std::uint32_t(row / 2)};
         }
+        return true;
     }
     [[nodiscard]] recording::Columns columns() const override { return {false, true, true}; }
 };
@@ -170,7 +171,7 @@ int tableCase(int argc, char **argv)
 // the table as the input window sets it up and saved as .csv from the
 // recorder; prints "RECORDED_KB TABLE_KB JUMPS_KB CSV_S CSV_CPU_S", the
 // resident set each adds over the empty recorder.
-void recordSimulated(recording::Recorder &recorder, std::size_t count);
+void recordSimulated(recording::Recorder &recorder, std::size_t count, bool writes = false);
 
 int journalTableCase(int argc, char **argv)
 {
@@ -226,14 +227,18 @@ std::vector<recording::Sample> manySamples(std::size_t count)
 // Records `count` readings on a simulated 5 ms clock, as the panel offers
 // them. The simulated clock runs far ahead of the disk: every 200 000 rows
 // (1 000 s of recording) it waits for the journal, as the real time between
-// them would.
-void recordSimulated(recording::Recorder &recorder, std::size_t count)
+// them would. With `writes`, the output window puts a byte out every 20 ms
+// (a run at its fastest steps), each journaled with the readings.
+void recordSimulated(recording::Recorder &recorder, std::size_t count, bool writes)
 {
     const auto t0 = Clock::now();
+    recorder.setInterval(std::chrono::milliseconds(5));
     recorder.start(t0);
     for (std::size_t i = 0; i < count; ++i) {
         if (i % 200'000 == 0)
             (void)recorder.makeDurable();
+        if (writes && i % 4 == 0)
+            recorder.addWrite(std::int64_t(i) * 5'000, std::uint8_t(i / 4));
         recorder.add(std::uint8_t(i % 2 ? 127 : 135), t0 + std::chrono::milliseconds(5 * i),
                      std::int32_t((36'000'000 + i * 5) % 86'400'000), {-1, std::uint8_t(12), std::uint32_t(i / 2)});
     }
@@ -248,28 +253,35 @@ void journalFigures(std::size_t rows)
     constexpr std::size_t kRoundSamples = 1'000'000;
     std::printf("Recorder, %zu samples a round, CPU per sample (both threads), rounds alternating:\n",
                 kRoundSamples);
-    std::printf("%-6s %16s %16s %7s\n", "round", "with journal", "in memory", "ratio");
+    std::printf("%-6s %16s %16s %16s %7s %7s\n", "round", "with journal", "in memory", "journal+writes", "ratio",
+                "writes");
     std::vector<double> ratios;
+    std::vector<double> writeRatios;
+    enum Kind { kJournal, kMemory, kWrites };
     for (int round = 1; round <= 3; ++round) {
-        std::array<double, 2> cpu{};
-        for (const bool journal : {true, false}) {
+        std::array<double, 3> cpu{};
+        for (const Kind kind : {kJournal, kMemory, kWrites}) {
             const double before = cpuSeconds();
             {
                 recording::Recorder recorder;
-                if (journal)
+                if (kind != kMemory)
                     recorder.useJournal(dir.filePath(QStringLiteral("runden")), QStringLiteral("simuliert"));
-                recordSimulated(recorder, kRoundSamples);
-                if (journal && !recorder.makeDurable())
+                recordSimulated(recorder, kRoundSamples, kind == kWrites);
+                if (kind != kMemory && !recorder.makeDurable())
                     std::printf("the journal failed: %s\n", qPrintable(recorder.takeJournalProblem().value_or(QString())));
                 recorder.clear();
             }
-            cpu[journal ? 0 : 1] = (cpuSeconds() - before) / double(kRoundSamples) * 1e6;
+            cpu[kind] = (cpuSeconds() - before) / double(kRoundSamples) * 1e6;
         }
-        ratios.push_back(cpu[0] / cpu[1]);
-        std::printf("%-6d %13.3f µs %13.3f µs %7.2f\n", round, cpu[0], cpu[1], ratios.back());
+        ratios.push_back(cpu[kJournal] / cpu[kMemory]);
+        writeRatios.push_back(cpu[kWrites] / cpu[kJournal]);
+        std::printf("%-6d %13.3f µs %13.3f µs %13.3f µs %7.2f %7.2f\n", round, cpu[kJournal], cpu[kMemory],
+                    cpu[kWrites], ratios.back(), writeRatios.back());
     }
     std::sort(ratios.begin(), ratios.end());
-    std::printf("median ratio with/without: %.2f\n", ratios[1]);
+    std::sort(writeRatios.begin(), writeRatios.end());
+    std::printf("median ratio with/without journal: %.2f; with writes (one per 4 samples)/without: %.2f\n",
+                ratios[1], writeRatios[1]);
 
     QString path;
     {

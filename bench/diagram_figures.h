@@ -33,13 +33,14 @@ class SyntheticRows final : public recording::SampleSource {
 public:
     explicit SyntheticRows(std::size_t rows) : m_rows(rows) {}
     [[nodiscard]] std::size_t size() const override { return m_rows; }
-    void read(std::size_t first, std::span<recording::Sample> out) const override
+    bool read(std::size_t first, std::span<recording::Sample> out) const override
     {
         for (std::size_t i = 0; i < out.size(); ++i) {
             const std::size_t row = first + i;
             const auto status = std::uint8_t(0x87 | ((row >> 3) & 1) << 3 | ((row >> 6) & 1) << 4 | ((row >> 12) & 1) << 5);
             out[i] = {std::int64_t(row) * 5'000, 0, status};
         }
+        return true;
     }
     [[nodiscard]] recording::Columns columns() const override { return {}; }
 

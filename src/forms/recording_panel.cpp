@@ -61,6 +61,7 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
         static_cast<int>(std::find(kIntervals.begin(), kIntervals.end(), kDefaultInterval) -
                          kIntervals.begin()));
 
+    m_model.setGaps(m_recorder.gaps());
     ui.Tabelle->setRowsModel(&m_model);
     // Fixed row heights and column widths: the view never measures the rows,
     // so a million of them scroll as lightly as ten; beyond 65 536 rows it
@@ -74,7 +75,7 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
     connect(&m_model, &QAbstractItemModel::modelReset, this, &RecordingPanel::sizeColumns);
 
     ui.Diagramm->setSource(m_recorder);
-    ui.Diagramm->setWriteLog(m_writes);
+    ui.Diagramm->setWriteLog(m_recorder.writes());
     ui.Label_Tasten->setToolTip(
         QStringLiteral("Mausrad oder + und −: vergrößern und verkleinern um die Maus; Ziehen oder ← und →: "
                        "verschieben; Pos1 und Ende: Anfang und Ende der Aufzeichnung"));
@@ -83,6 +84,7 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
     m_timer.setObjectName(QStringLiteral("Timer_Abtastung"));
     m_timer.onTimer.connect(this, &RecordingPanel::SamplingTimer);
     m_timer.setInterval(kDefaultInterval);
+    m_recorder.setInterval(std::chrono::milliseconds(kDefaultInterval));
     connect(ui.Btn_Aufzeichnen, &QPushButton::clicked, this, &RecordingPanel::Btn_AufzeichnenClick);
     connect(ui.Btn_Anhalten, &QPushButton::clicked, this, &RecordingPanel::Btn_AnhaltenClick);
     connect(ui.Btn_Leeren, &QPushButton::clicked, this, &RecordingPanel::Btn_LeerenClick);
@@ -269,19 +271,27 @@ void RecordingPanel::sample()
     const bool input = port::dataInput();
     if (input)
         m_lines = PortIn(port::kDataRegister);
-    if (port::hasInterrupt())
-        m_ack.addInterrupts(port::takeInterrupts());
-    else
+    // The window's own count always; the recording's only while it runs.
+    const bool counted = m_recorder.recording();
+    if (port::hasInterrupt()) {
+        const int interrupts = port::takeInterrupts();
+        m_ack.addInterrupts(interrupts);
+        if (counted)
+            m_recordingAck.addInterrupts(interrupts);
+    } else {
         m_ack.addSample(status);
+        if (counted)
+            m_recordingAck.addSample(status);
+    }
     // The time of day costs a look at the time zone: only a recording needs it.
     if (m_recorder.recording()) {
         const auto now = recording::Recorder::Clock::now();
         m_recorder.add(status, now, QTime::currentTime().msecsSinceStartOfDay(),
-                       {input ? std::int16_t(m_lines) : std::int16_t(-1), m_control, m_ack.count()});
+                       {input ? std::int16_t(m_lines) : std::int16_t(-1), m_control, m_recordingAck.count()});
         // Emptied while running, the recording begins again with this sample:
         // the byte the register holds is its first write, at its beginning.
-        if (m_writes.empty() && m_recorder.size() == 1)
-            m_writes.add(0, port::dataLatch());
+        if (m_recorder.writes().empty() && m_recorder.size() == 1)
+            m_recorder.addWrite(0, port::dataLatch());
     }
     reportJournalProblem();
     // A hidden panel only records; it shows everything when it is shown again.
@@ -294,7 +304,7 @@ void RecordingPanel::noteWrite(std::uint8_t value, port::DataWriteClock::time_po
     if (!m_recorder.recording())
         return; // a pause keeps no writes
     if (const auto elapsed = m_recorder.elapsedUs(at))
-        m_writes.add(*elapsed, value);
+        m_recorder.addWrite(*elapsed, value);
 }
 
 void RecordingPanel::showStatus(std::uint8_t status)
@@ -323,9 +333,11 @@ void RecordingPanel::showAck(bool now)
         return;
     m_ackShown = time;
     const bool sampled = !port::hasInterrupt();
-    const QString rate = QString::number(m_ack.perSecond(time), 'f', 1).replace(u'.', u',');
+    // While a recording runs, its count (the one in its rows); else the window's own.
+    const recording::AckCounter &shown = m_recorder.recording() ? m_recordingAck : m_ack;
+    const QString rate = QString::number(shown.perSecond(time), 'f', 1).replace(u'.', u',');
     ui.Label_ACK->setText(QStringLiteral("ACK: %1 Impulse, %2/s%3")
-                              .arg(m_ack.count())
+                              .arg(shown.count())
                               .arg(rate, sampled ? QStringLiteral(" (abgetastet)")
                                                  : QString()));
     const QString since = m_recorder.recording() ? QStringLiteral("seit Beginn der Aufzeichnung")
@@ -348,6 +360,7 @@ void RecordingPanel::showState()
     ui.Btn_Anhalten->setEnabled(m_recorder.recording());
     ui.Btn_Leeren->setEnabled(!m_recorder.empty());
     ui.Btn_Speichern->setEnabled(!m_recorder.empty());
+    showGaps();
 
     // The diagram takes the new rows in with the display's next frame.
     ui.Diagramm->rowsArrived();
@@ -366,18 +379,36 @@ void RecordingPanel::showState()
     ui.Label_Zeilen->setText(rows == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(rows));
 }
 
+// Readings that came late, as gaps: how many and the longest.
+void RecordingPanel::showGaps()
+{
+    const recording::GapList &gaps = m_recorder.gaps();
+    if (gaps.size() == m_gapsShown)
+        return;
+    m_gapsShown = gaps.size();
+    const qint64 longestMs = gaps.longestUs() / 1000;
+    ui.Label_Luecken->setText(gaps.empty() ? QString()
+                              : gaps.size() == 1
+                                  ? QStringLiteral("1 Lücke, %1 ms").arg(longestMs)
+                                  : QStringLiteral("%1 Lücken, längste %2 ms").arg(gaps.size()).arg(longestMs));
+}
+
 // --- the recording ---
 
 void RecordingPanel::Btn_AufzeichnenClick()
 {
-    if (m_recorder.empty()) // a new recording counts from its beginning
-        restartAck();
     const auto now = recording::Recorder::Clock::now();
+    // A new recording counts ACK from its beginning; one going on after a
+    // pause holds its count.
+    if (m_recorder.empty())
+        m_recordingAck.restart(now);
+    else
+        m_recordingAck.resume();
     m_recorder.start(now);
     // The byte the register holds at the beginning is the first write (at 0
     // µs); on going on after a pause, the byte then, where writes in the pause
     // changed it (or where the recording was taken over without its writes).
-    if (m_writes.empty() || m_writes.last().value != port::dataLatch())
+    if (m_recorder.writes().empty() || m_recorder.writes().last().value != port::dataLatch())
         noteWrite(port::dataLatch(), now);
     updateSampling();
     sample(); // the first row at once
@@ -401,9 +432,12 @@ bool RecordingPanel::recover(const QString &path)
         toolkit::showError(kCaption, error.message());
         return false;
     }
-    // The journal keeps no writes, and none of its rows went to a .csv of ours.
-    m_writes.clear();
+    // The journal brings its writes (none from a journal of the first
+    // format); none of its rows went to a .csv of ours. Its ACK count goes
+    // on from its last row.
     m_csvSaves.clear();
+    m_recordingAck.restart(recording::Recorder::Clock::now(),
+                           m_recorder.empty() ? 0 : m_recorder.at(m_recorder.size() - 1).ackPulses);
     updateSampling();
     showState();
     return true;
@@ -416,8 +450,8 @@ void RecordingPanel::Btn_LeerenClick()
                      toolkit::Answer::No) != toolkit::Answer::Yes)
         return;
     m_recorder.clear();
-    m_writes.clear();
     m_csvSaves.clear();
+    m_recordingAck.restart(recording::Recorder::Clock::now());
     showState();
 }
 
@@ -429,8 +463,10 @@ void RecordingPanel::CheckBox_NurAenderungenClick()
 void RecordingPanel::ComboBox_IntervallChange()
 {
     const int index = ui.ComboBox_Intervall->currentIndex();
-    if (index >= 0 && index < int(kIntervals.size()))
-        m_timer.setInterval(kIntervals[std::size_t(index)]);
+    if (index < 0 || index >= int(kIntervals.size()))
+        return;
+    m_timer.setInterval(kIntervals[std::size_t(index)]);
+    m_recorder.setInterval(std::chrono::milliseconds(kIntervals[std::size_t(index)]));
 }
 
 // --- saving ---
@@ -449,7 +485,7 @@ bool RecordingPanel::save()
     reportJournalProblem();
     const std::size_t count = m_recorder.size();
     try {
-        recording::saveBySuffix(path, m_recorder, m_writes, &m_csvSaves);
+        recording::saveBySuffix(path, m_recorder, m_recorder.writes(), &m_csvSaves);
     } catch (const recording::SaveError &error) {
         toolkit::showError(toolkit::Application::title(),
                            error.message() + QStringLiteral("\rDie Aufzeichnung bleibt im Fenster."));

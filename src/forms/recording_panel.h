@@ -48,7 +48,7 @@ public:
     // The port in use, for the header of each recording's journal.
     static void setPortName(const QString &name);
     // The data register's writes while the recording ran, on its time axis.
-    [[nodiscard]] const recording::WriteLog &writeLog() const { return m_writes; }
+    [[nodiscard]] const recording::WriteLog &writeLog() const { return m_recorder.writes(); }
 
 signals:
     // The data lines were turned to inputs (true) or back to outputs.
@@ -82,6 +82,7 @@ private:
     void showPins();
     // The ACK count and its rate; the text changes at most every kAckRefresh.
     void showAck(bool now);
+    void showGaps();
     // The ACK count begins again (a new recording, or the window shown).
     void restartAck();
     // Keeps a write of the data register while the recording runs.
@@ -104,7 +105,6 @@ private:
     Ui::RecordingPanel ui;
     recording::Recorder m_recorder;
     forms::SampleModel m_model{m_recorder};
-    recording::WriteLog m_writes;
     port::DataWriteWatch m_writeWatch{[this](std::uint8_t value, port::DataWriteClock::time_point at) {
         noteWrite(value, at);
     }};
@@ -114,7 +114,9 @@ private:
     toolkit::Timer m_timer{this};
     int m_lastStatus = -1;
     std::uint8_t m_control = 0;
-    recording::AckCounter m_ack;
+    recording::AckCounter m_ack;          // the window's own, since it was shown
+    recording::AckCounter m_recordingAck; // the recording's: its rows' count
+    std::size_t m_gapsShown = 0;
     recording::Recorder::Clock::time_point m_ackShown{};
     std::uint8_t m_lines = 255; // the data lines' byte, read while they are inputs
     int m_shownStatus = -1;

@@ -13,9 +13,9 @@ static_assert(kAck.pin == 10);
 
 } // namespace
 
-void AckCounter::restart(Clock::time_point now)
+void AckCounter::restart(Clock::time_point now, std::uint32_t from)
 {
-    m_count = 0;
+    m_count = from;
     m_lastAck = -1;
     m_since = now;
 }

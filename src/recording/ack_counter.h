@@ -15,9 +15,13 @@ class AckCounter {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // The count begins again at 0; the next sampled byte gives ACK's level
+    // The count begins again at `from` (0, or the count a restored
+    // recording's last row holds); the next sampled byte gives ACK's level
     // to compare with, it is no edge itself.
-    void restart(Clock::time_point now);
+    void restart(Clock::time_point now, std::uint32_t from = 0);
+    // After a pause: the count and its beginning stay, the next sampled
+    // byte gives ACK's level anew (an edge in the pause is not counted).
+    void resume() { m_lastAck = -1; }
     // Interrupts the port counted since the last call.
     void addInterrupts(int count);
     // A sampled status byte: a rising edge of ACK counts one.

@@ -64,7 +64,7 @@ std::size_t LevelSummary::firstWhere(After after) const
     const std::size_t to = std::min(index * kFan, m_rows);
     std::array<Sample, kFan> rows{};
     const auto span = std::span(rows).first(to - from);
-    m_source.read(from, span);
+    (void)m_source.read(from, span); // a view: a row that fails reads as zeros
     for (std::size_t i = 0; i < span.size(); ++i)
         if (after(double(span[i].elapsedUs)))
             return from + i;
@@ -92,7 +92,7 @@ void LevelSummary::sync()
     std::array<Sample, kChunk> chunk{};
     while (m_rows < rows) {
         const std::size_t count = std::min(kChunk, rows - m_rows);
-        m_source.read(m_rows, std::span(chunk).first(count));
+        (void)m_source.read(m_rows, std::span(chunk).first(count));
         for (std::size_t i = 0; i < count; ++i) {
             if ((m_rows + i) % kFan == 0)
                 m_blockStarts.push_back(chunk[i].elapsedUs);
@@ -135,7 +135,7 @@ LineLevels LevelSummary::levels(std::size_t first, std::size_t last) const
     std::array<Sample, kFan> edge{};
     const auto readRows = [&](std::size_t from, std::size_t to) {
         const auto span = std::span(edge).first(to - from);
-        m_source.read(from, span);
+        (void)m_source.read(from, span);
         for (const Sample &sample : span)
             result |= levelsOf(sample);
     };

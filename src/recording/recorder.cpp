@@ -47,6 +47,7 @@ void Recorder::start(Clock::time_point now)
     if (!m_begun)
         begin(now);
     m_recording = true;
+    m_lastReadingUs.reset(); // a pause is no late reading
 }
 
 void Recorder::stop()
@@ -80,6 +81,9 @@ void Recorder::clear()
     m_columns = {};
     m_savedCount = 0;
     m_begun = false;
+    m_writes.clear();
+    m_gaps.clear();
+    m_lastReadingUs.reset();
 }
 
 void Recorder::checkJournal()
@@ -113,12 +117,13 @@ bool Recorder::add(std::uint8_t status, Clock::time_point now, std::int32_t msOf
 {
     if (!m_recording)
         return false;
-    if (m_onlyChanges && m_last && m_last->status == status && m_last->data == lines.data &&
-        m_last->control == lines.control.value_or(0))
-        return false;
     if (!m_begun) // emptied while recording: a new recording begins here
         begin(now);
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_begin);
+    noteReading(elapsed.count() * 1000);
+    if (m_onlyChanges && m_last && m_last->status == status && m_last->data == lines.data &&
+        m_last->control == lines.control.value_or(0))
+        return false;
     const auto carries = std::uint8_t((lines.control ? kCarriesControl : 0) | (lines.ackPulses ? kCarriesAck : 0));
     const Sample sample{elapsed.count() * 1000, msOfDay,  status, lines.data, lines.control.value_or(0), carries,
                         lines.ackPulses.value_or(0)};
@@ -135,6 +140,27 @@ bool Recorder::add(std::uint8_t status, Clock::time_point now, std::int32_t msOf
     return true;
 }
 
+void Recorder::noteReading(std::int64_t elapsedUs)
+{
+    const std::int64_t interval = m_interval.count();
+    if (interval > 0 && m_lastReadingUs && elapsedUs - *m_lastReadingUs > 2 * interval) {
+        const Gap gap{*m_lastReadingUs, elapsedUs};
+        m_gaps.add(gap);
+        if (m_journal && m_journalWorks)
+            m_journal->appendGap(gap);
+    }
+    m_lastReadingUs = elapsedUs;
+}
+
+void Recorder::addWrite(std::int64_t elapsedUs, std::uint8_t value)
+{
+    if (!m_recording)
+        return; // a pause keeps no writes
+    m_writes.add(elapsedUs, value);
+    if (m_journal && m_journalWorks)
+        m_journal->appendWrite(elapsedUs, value);
+}
+
 std::optional<std::int64_t> Recorder::elapsedUs(Clock::time_point now) const
 {
     if (!m_begun)
@@ -142,21 +168,27 @@ std::optional<std::int64_t> Recorder::elapsedUs(Clock::time_point now) const
     return std::chrono::duration_cast<std::chrono::microseconds>(now - m_begin).count();
 }
 
-void Recorder::read(std::size_t first, std::span<Sample> out) const
+bool Recorder::read(std::size_t first, std::span<Sample> out) const
 {
     std::size_t done = 0;
+    bool whole = true;
     if (first < m_tailFirst) {
         done = std::min(out.size(), m_tailFirst - first);
-        (void)m_journal->readRows(first, out.first(done));
+        whole = m_journal->readRows(first, out.first(done));
     }
+    // A read that lies wholly in the journal touches no tail: m_tail may be
+    // empty then, and its data() a null pointer that takes no offset.
+    if (done == out.size())
+        return whole;
     const std::size_t from = first + done - m_tailFirst;
     std::copy_n(m_tail.begin() + std::ptrdiff_t(from), out.size() - done, out.begin() + std::ptrdiff_t(done));
+    return whole;
 }
 
 std::vector<Sample> Recorder::samples() const
 {
     std::vector<Sample> all(m_size);
-    read(0, all);
+    (void)read(0, all); // for tests and small callers: a failed row reads as zeros
     return all;
 }
 
@@ -170,6 +202,8 @@ void Recorder::recover(const QString &path)
     m_tailFirst = adopted.rows;
     m_last = adopted.last;
     m_columns = adopted.columns;
+    m_writes = std::move(adopted.writes);
+    m_gaps = std::move(adopted.gaps);
     m_savedCount = 0;
     m_recording = false;
     m_begun = true;

@@ -6,15 +6,22 @@
 // data byte or control register differs from the last one kept. It knows
 // which of its samples have not been saved yet.
 //
+// Beside the rows it keeps the data register's writes during the recording
+// and its gaps: where a reading came more than one interval late, the
+// stretch from the reading before to it is a gap, for what happened on the
+// lines there is unknown.
+//
 // With a journal folder, each recording's rows go to a journal there as they
 // come (JournalWriter): memory holds only the rows not yet in the file and a
 // short tail, older rows are read back from the file. Where the journal
 // cannot be written, the recording goes on in memory alone.
 #pragma once
 
+#include "recording/gap_list.h"
 #include "recording/journal/journal_writer.h"
 #include "recording/sample.h"
 #include "recording/sample_source.h"
+#include "recording/write_log.h"
 
 #include <QString>
 #include <chrono>
@@ -54,12 +61,23 @@ public:
     void setOnlyChanges(bool onlyChanges) { m_onlyChanges = onlyChanges; }
     [[nodiscard]] bool onlyChanges() const { return m_onlyChanges; }
 
+    // The time between readings; a reading later than one interval beyond
+    // its due time makes a gap. 0 (the default) marks no gaps.
+    void setInterval(std::chrono::microseconds interval) { m_interval = interval; }
+
     // Offers a reading; returns whether it was kept. Nothing is kept while
-    // the recording is not running.
+    // the recording is not running. With "only changes", a reading that is
+    // not kept still counts as made: it ends no gap of its own.
     bool add(std::uint8_t status, Clock::time_point now, std::int32_t msOfDay, const LineState &lines = {});
 
+    // A write of the data register at `elapsedUs` of the recording: kept
+    // and journaled while the recording runs, else dropped.
+    void addWrite(std::int64_t elapsedUs, std::uint8_t value);
+    [[nodiscard]] const WriteLog &writes() const { return m_writes; }
+    [[nodiscard]] const GapList &gaps() const { return m_gaps; }
+
     [[nodiscard]] std::size_t size() const override { return m_size; }
-    void read(std::size_t first, std::span<Sample> out) const override;
+    [[nodiscard]] bool read(std::size_t first, std::span<Sample> out) const override;
     [[nodiscard]] Columns columns() const override { return m_columns; }
     // All samples, copied: for callers that do not read through SampleSource yet.
     [[nodiscard]] std::vector<Sample> samples() const;
@@ -91,6 +109,7 @@ private:
     void checkJournal();
     void trimTail();
     void dropJournal();
+    void noteReading(std::int64_t elapsedUs);
 
     std::size_t m_size = 0;
     std::size_t m_tailFirst = 0; // the row m_tail begins with; those before are in the journal
@@ -102,6 +121,10 @@ private:
     bool m_recording = false;
     bool m_onlyChanges = false;
     std::size_t m_savedCount = 0;
+    WriteLog m_writes;
+    GapList m_gaps;
+    std::chrono::microseconds m_interval{0};
+    std::optional<std::int64_t> m_lastReadingUs; // of the running stretch; none after a pause
 
     QString m_journalFolder;
     QString m_portName;

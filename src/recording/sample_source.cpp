@@ -6,10 +6,11 @@
 
 namespace recording {
 
-void SampleSpan::read(std::size_t first, std::span<Sample> out) const
+bool SampleSpan::read(std::size_t first, std::span<Sample> out) const
 {
     const auto from = m_samples.subspan(first, out.size());
     std::copy(from.begin(), from.end(), out.begin());
+    return true;
 }
 
 } // namespace recording

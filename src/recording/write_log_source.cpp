@@ -6,7 +6,7 @@
 
 namespace recording {
 
-void WriteLogSource::read(std::size_t first, std::span<Sample> out) const
+bool WriteLogSource::read(std::size_t first, std::span<Sample> out) const
 {
     std::array<WriteLog::Write, WriteLog::kChunk> writes{};
     while (!out.empty()) {
@@ -17,6 +17,7 @@ void WriteLogSource::read(std::size_t first, std::span<Sample> out) const
         out = out.subspan(count);
         first += count;
     }
+    return true;
 }
 
 } // namespace recording

@@ -14,7 +14,7 @@ class WriteLogSource : public SampleSource {
 public:
     explicit WriteLogSource(const WriteLog &log) : m_log(log) {}
     [[nodiscard]] std::size_t size() const override { return m_log.size(); }
-    void read(std::size_t first, std::span<Sample> out) const override;
+    [[nodiscard]] bool read(std::size_t first, std::span<Sample> out) const override;
     [[nodiscard]] Columns columns() const override { return {.dataByte = !m_log.empty()}; }
 
 private:

@@ -107,6 +107,7 @@ private slots:
     void dataLinesRead();
     void dataLinesCannotTurn();
     void ackPulsesCounted();
+    void ackCountHeldAcrossPauseAndSwitch();
     void outputWritesLogged();
 
     void tableCarriesTheLines_data();
@@ -530,6 +531,43 @@ void TestInputWindow::ackPulsesCounted()
     QTest::mouseClick(w.button("Btn_Anhalten"), Qt::LeftButton);
     QTRY_VERIFY(label->text().startsWith(QStringLiteral("ACK: 16 Impulse, ")));
     w.port.onWrite = nullptr;
+}
+
+// The recording's ACK count is its own: a pause and a look at the output
+// window (which restarts the window's count) leave the rows' count going on.
+void TestInputWindow::ackCountHeldAcrossPauseAndSwitch()
+{
+    InputWindow w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    w.port.setStatus(port::LoopbackPort::statusFor(0));
+    w.port.onWrite = [&w](std::int32_t value) {
+        w.port.setStatus(port::LoopbackPort::statusFor(std::uint8_t(value)));
+    };
+    w.chooseInterval(5);
+    const auto countUpAndBack = [&w] {
+        QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
+        for (int value = 1; value < 256; ++value) {
+            w.ui.Ed_Eingabe->assign(QString::number(value));
+            QVERIFY(w.readAgain());
+        }
+        w.ui.Ed_Eingabe->assign(QStringLiteral("0"));
+        QVERIFY(w.readAgain());
+        QTest::mouseClick(w.button("Btn_Anhalten"), Qt::LeftButton);
+    };
+    countUpAndBack();
+    w.ui2.Ausgabe1->trigger();
+    w.ui.Eingabe1->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.form2));
+    countUpAndBack();
+    w.port.onWrite = nullptr;
+    QAbstractItemModel *model = w.table()->model();
+    int ackColumn = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString().contains(QStringLiteral("Impulse")))
+            ackColumn = c;
+    QVERIFY(ackColumn >= 0);
+    QTRY_VERIFY(w.rows() > 0);
+    QCOMPARE(w.cell(w.rows() - 1, ackColumn), QStringLiteral("32"));
 }
 
 void TestInputWindow::followsTheLoopbackPlug()

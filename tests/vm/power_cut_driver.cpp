@@ -194,7 +194,8 @@ int check(const QString &folder, const QStringList &arguments)
         if (journal.foreign())
             fail(QStringLiteral("the journal is of another version"));
         std::vector<recording::Sample> rows(journal.size());
-        journal.read(0, rows);
+        if (!journal.read(0, rows))
+            fail(QStringLiteral("the journal's rows could not be read"));
         if (rows.empty())
             fail(QStringLiteral("the journal holds no row"));
         if (const QString problem = rowProblem(rows); !problem.isEmpty())

@@ -27,7 +27,10 @@ const recording::Sample *SampleCache::find(std::size_t row) const
                                          [](const Block &a, const Block &b) { return a.used < b.used; });
         block->first = first;
         block->samples.resize(std::min(kBlockRows, size - first));
-        m_source.read(first, block->samples);
+        // A block that could not be read shows what came (zeros where rows
+        // failed) and is read again when next asked for.
+        if (!m_source.read(first, block->samples))
+            block->first = kNone;
     }
     block->used = ++m_clock;
     return &block->samples[row - first];

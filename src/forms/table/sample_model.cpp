@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "forms/table/sample_model.h"
 
+#include <QBrush>
+#include <QColor>
 #include <algorithm>
 #include <limits>
 
@@ -48,14 +50,21 @@ QVariant SampleModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole)
-        return {};
-    if (index.column() >= int(m_layout.size()))
+    const bool gapRole = role == Qt::BackgroundRole || role == Qt::ToolTipRole;
+    if ((role != Qt::DisplayRole && !gapRole) || index.column() >= int(m_layout.size()))
         return {};
     const recording::Sample *found = m_cache.find(static_cast<std::size_t>(index.row()));
     if (!found) // emptied since the last sync
         return {};
     const recording::Sample &sample = *found;
+    if (gapRole) {
+        const recording::Gap *gap = gapBefore(index.row(), sample);
+        if (!gap)
+            return {};
+        if (role == Qt::BackgroundRole)
+            return QBrush(QColor(0xE0, 0x90, 0x30), Qt::BDiagPattern);
+        return QStringLiteral("Lücke davor: %1 ms ohne Messung").arg(gap->lengthUs() / 1000);
+    }
     const recording::ColumnSpec column = m_layout[static_cast<std::size_t>(index.column())];
     switch (column.field) {
     case recording::Field::Number:
@@ -69,6 +78,20 @@ QVariant SampleModel::data(const QModelIndex &index, int role) const
     }
     const std::optional<std::int64_t> number = recording::cellNumber(sample, column);
     return number ? QVariant(qlonglong(*number)) : QVariant();
+}
+
+const recording::Gap *SampleModel::gapBefore(int row, const recording::Sample &sample) const
+{
+    if (!m_gaps || m_gaps->empty())
+        return nullptr;
+    // The sample is copied: the cache may drop its block when it reads the row before.
+    const std::int64_t at = sample.elapsedUs;
+    const recording::Sample *previous = row > 0 ? m_cache.find(std::size_t(row - 1)) : nullptr;
+    const std::int64_t after = previous ? previous->elapsedUs : -1;
+    for (const recording::Gap &gap : m_gaps->between(after, at))
+        if (gap.toUs > after && gap.toUs <= at)
+            return &gap;
+    return nullptr;
 }
 
 QVariant SampleModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -8,6 +8,8 @@
 #include "forms/table/sample_cache.h"
 #include "recording/sample_source.h"
 
+#include "recording/gap_list.h"
+
 #include <QAbstractTableModel>
 
 namespace forms {
@@ -23,6 +25,9 @@ public:
     void sync();
 
     [[nodiscard]] const std::vector<recording::ColumnSpec> &layout() const { return m_layout; }
+    // The recording's gaps: the first row after a gap is marked (hatched,
+    // with a tool tip that gives the gap's length).
+    void setGaps(const recording::GapList &gaps) { m_gaps = &gaps; }
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex &parent = {}) const override;
@@ -31,7 +36,11 @@ public:
                                       int role) const override;
 
 private:
+    // The gap that ends at `row` (after the row before it), if any.
+    [[nodiscard]] const recording::Gap *gapBefore(int row, const recording::Sample &sample) const;
+
     const recording::SampleSource &m_source;
+    const recording::GapList *m_gaps = nullptr;
     SampleCache m_cache;
     int m_rows = 0;
     // The columns of the rows announced so far; a row that brings a new

@@ -3,6 +3,7 @@
 #include "recording/files/csv_writer.h"
 
 #include "recording/files/atomic_file.h"
+#include "recording/files/rows_for_save.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -230,7 +231,7 @@ CsvSave saveCsv(const QString &path, const SampleSource &samples, CsvTarget targ
     std::vector<Sample> block(kBlockRows);
     for (std::size_t first = from; first < samples.size(); first += kBlockRows) {
         const std::span<Sample> rows{block.data(), std::min(kBlockRows, samples.size() - first)};
-        samples.read(first, rows);
+        readRowsForSave(samples, first, rows, path);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             appendRow(out, first + i + 1, rows[i], layout);
             if (out.size() >= kChunk) {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <ctime>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -26,6 +27,19 @@ QString accountHome()
 QString dataFolder(const QString &home)
 {
     return QDir(home).filePath(QStringLiteral(".local/share/velkan"));
+}
+
+// "YYYYMMDD-HHMMSS" of `now` in local time, by the C library: the emergency
+// save runs in exit handlers, where Qt's locale data may be gone already and
+// QDateTime::toString gives an empty text.
+QString stamp(const QDateTime &now)
+{
+    const std::time_t seconds = std::time_t(now.toSecsSinceEpoch());
+    std::tm local{};
+    char text[32] = {};
+    if (!::localtime_r(&seconds, &local) || std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local) == 0)
+        return QStringLiteral("unbekannt");
+    return QString::fromLatin1(text);
 }
 
 } // namespace
@@ -52,7 +66,7 @@ QStringList emergencyFolders()
 
 QString saveEmergency(const SampleSource &samples, const QDateTime &now)
 {
-    const QString stem = QStringLiteral("aufzeichnung-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stem = QStringLiteral("aufzeichnung-") + stamp(now);
     QStringList failures;
     for (const QString &folderPath : emergencyFolders()) {
         const QDir folder(folderPath);

@@ -14,7 +14,8 @@ namespace recording {
 
 // Writes the samples to `path`: a .csv (case aside) appended to or created,
 // with `csvSaves` as saveCsv takes it; a .vcd with the data register's
-// `writes` and the time of the save as its date; else an .xlsx. Throws
+// `writes` and the time of the save as its date; else an .xlsx. Temporary
+// files that killed saves left beside it are removed first. Throws
 // SaveError.
 void saveBySuffix(const QString &path, const SampleSource &samples, const WriteLog &writes,
                   CsvSaves *csvSaves = nullptr);

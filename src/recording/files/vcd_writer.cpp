@@ -6,6 +6,7 @@
 #include "port/control_lines.h"
 #include "port/status_lines.h"
 #include "recording/files/atomic_file.h"
+#include "recording/files/rows_for_save.h"
 
 #include <QLocale>
 
@@ -203,7 +204,7 @@ private:
 };
 
 // Walks samples and writes together in time, handing the text on in pieces.
-void produce(const SampleSource &samples, const WriteLog &writes, const QDateTime &date,
+void produce(const SampleSource &samples, const WriteLog &writes, const QDateTime &date, const QString &target,
              const std::function<void(const QByteArray &)> &hand)
 {
     Dump dump(samples.columns(), !writes.empty());
@@ -219,7 +220,7 @@ void produce(const SampleSource &samples, const WriteLog &writes, const QDateTim
             if (sampleNext >= samples.size())
                 return nullptr;
             sampleBlock.resize(std::min(kBlock, samples.size() - sampleNext));
-            samples.read(sampleNext, sampleBlock);
+            readRowsForSave(samples, sampleNext, sampleBlock, target);
             sampleAt = 0;
         }
         return &sampleBlock[sampleAt];
@@ -274,14 +275,14 @@ void produce(const SampleSource &samples, const WriteLog &writes, const QDateTim
 QByteArray vcdText(const SampleSource &samples, const WriteLog &writes, const QDateTime &date)
 {
     QByteArray text;
-    produce(samples, writes, date, [&text](const QByteArray &piece) { text += piece; });
+    produce(samples, writes, date, QString(), [&text](const QByteArray &piece) { text += piece; });
     return text;
 }
 
 void saveVcd(const QString &path, const SampleSource &samples, const WriteLog &writes, const QDateTime &date)
 {
     AtomicFile file(path);
-    produce(samples, writes, date, [&file](const QByteArray &piece) { file.write(piece); });
+    produce(samples, writes, date, path, [&file](const QByteArray &piece) { file.write(piece); });
     file.commit();
 }
 

@@ -25,6 +25,7 @@
 namespace recording {
 
 // The file's text in full: for tests and small recordings.
+// Throws SaveError where a row cannot be read.
 [[nodiscard]] QByteArray vcdText(const SampleSource &samples, const WriteLog &writes, const QDateTime &date);
 
 // Writes the recording to `path` through a temporary file beside it, renamed

@@ -3,6 +3,7 @@
 #include "recording/files/xlsx_writer.h"
 
 #include "recording/files/atomic_file.h"
+#include "recording/files/rows_for_save.h"
 #include "recording/files/xlsx_library.h"
 
 #include <QFile>
@@ -236,7 +237,7 @@ void saveXlsx(const QString &path, const SampleSource &samples)
     std::vector<Sample> block(kBlockRows);
     for (std::size_t i = 0; i < samples.size(); ++i) {
         if (i % kBlockRows == 0)
-            samples.read(i, {block.data(), std::min(kBlockRows, samples.size() - i)});
+            readRowsForSave(samples, i, {block.data(), std::min(kBlockRows, samples.size() - i)}, path);
         const Sample &sample = block[i % kBlockRows];
         const auto row = lxw_row_t(i + 1);
         for (std::size_t c = 0; c < layout.size(); ++c) {

@@ -105,9 +105,9 @@ JournalReader::JournalReader(const QString &path) : m_path(path)
     m_buffer = {};
 }
 
-void JournalReader::read(std::size_t first, std::span<Sample> out) const
+bool JournalReader::read(std::size_t first, std::span<Sample> out) const
 {
-    (void)readJournalRows(m_fd.get(), m_headerLength, first, out, m_buffer);
+    return readJournalRows(m_fd.get(), m_headerLength, first, out, m_buffer);
 }
 
 } // namespace recording

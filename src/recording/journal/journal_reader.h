@@ -31,7 +31,7 @@ public:
     explicit JournalReader(const QString &path);
 
     [[nodiscard]] std::size_t size() const override { return m_rows; }
-    void read(std::size_t first, std::span<Sample> out) const override;
+    [[nodiscard]] bool read(std::size_t first, std::span<Sample> out) const override;
     [[nodiscard]] Columns columns() const override { return m_columns; }
 
     [[nodiscard]] QDateTime started() const { return m_header.started; }

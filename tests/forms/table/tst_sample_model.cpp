@@ -16,9 +16,19 @@
 using recording::Sample;
 
 Q_DECLARE_METATYPE(std::vector<Sample>)
+Q_DECLARE_METATYPE(std::vector<recording::Gap>)
 
 using recording::Recorder;
 using namespace std::chrono_literals;
+
+// Rows at the given ms, as the table numbers them.
+std::vector<Sample> rowsAt(std::initializer_list<int> ms)
+{
+    std::vector<Sample> rows;
+    for (const int at : ms)
+        rows.push_back({std::int64_t(at) * 1000, at, 0x78});
+    return rows;
+}
 
 class TestSampleModel : public QObject {
     Q_OBJECT
@@ -29,6 +39,8 @@ private slots:
     void modelFollowsTheRecorder();
     void linesInEveryView_data();
     void linesInEveryView();
+    void rowAfterAGapMarked_data();
+    void rowAfterAGapMarked();
 };
 
 void TestSampleModel::initTestCase()
@@ -139,6 +151,48 @@ void TestSampleModel::linesInEveryView()
         shown << cells.join(u';');
     }
     QCOMPARE(shown, lines);
+}
+
+
+// The first row after a gap is hatched and tells the gap's length; where
+// "only changes" kept no row at the gap's end, the next row kept is marked.
+void TestSampleModel::rowAfterAGapMarked_data()
+{
+    QTest::addColumn<std::vector<Sample>>("rows");
+    QTest::addColumn<std::vector<recording::Gap>>("gaps");
+    QTest::addColumn<QList<int>>("marked");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("no gaps") << rowsAt({0, 5, 10}) << std::vector<recording::Gap>{} << QList<int>{} << QString();
+    QTest::newRow("one gap") << rowsAt({0, 5, 53, 58}) << std::vector<recording::Gap>{{5'000, 53'000}}
+                             << QList<int>{2} << QStringLiteral("Lücke davor: 48 ms ohne Messung");
+    QTest::newRow("gap before the first row kept after it")
+        << rowsAt({0, 5, 90}) << std::vector<recording::Gap>{{5'000, 60'000}} << QList<int>{2}
+        << QStringLiteral("Lücke davor: 55 ms ohne Messung");
+    QTest::newRow("two gaps") << rowsAt({0, 300, 400, 900}) << std::vector<recording::Gap>{{0, 300'000}, {400'000, 900'000}}
+                              << QList<int>{1, 3} << QStringLiteral("Lücke davor: 500 ms ohne Messung");
+}
+
+void TestSampleModel::rowAfterAGapMarked()
+{
+    QFETCH(std::vector<Sample>, rows);
+    QFETCH(std::vector<recording::Gap>, gaps);
+    QFETCH(QList<int>, marked);
+    QFETCH(QString, tip);
+    const recording::SampleSpan source(rows);
+    recording::GapList list;
+    for (const recording::Gap &gap : gaps)
+        list.add(gap);
+    forms::SampleModel model(source);
+    model.setGaps(list);
+    model.sync();
+    QList<int> found;
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (model.data(model.index(row, 1), Qt::BackgroundRole).isValid())
+            found << row;
+    QCOMPARE(found, marked);
+    if (!marked.isEmpty())
+        QCOMPARE(model.data(model.index(marked.back(), 0), Qt::ToolTipRole).toString(), tip);
+    QCOMPARE(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QString::number(rows[0].elapsedUs / 1000));
 }
 
 QTEST_GUILESS_MAIN(TestSampleModel)

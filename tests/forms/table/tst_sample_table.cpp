@@ -31,12 +31,16 @@ recording::Sample syntheticRow(std::size_t i)
 class SyntheticSource final : public recording::SampleSource {
 public:
     [[nodiscard]] std::size_t size() const override { return rows; }
-    void read(std::size_t first, std::span<recording::Sample> out) const override
+    bool read(std::size_t first, std::span<recording::Sample> out) const override
     {
-        QVERIFY(first + out.size() <= rows);
+        if (first + out.size() > rows) {
+            QTest::qFail("a read beyond the rows", __FILE__, __LINE__);
+            return false;
+        }
         ++reads;
         for (std::size_t i = 0; i < out.size(); ++i)
             out[i] = syntheticRow(first + i);
+        return true;
     }
     [[nodiscard]] recording::Columns columns() const override { return {}; }
     mutable std::atomic<int> reads = 0;

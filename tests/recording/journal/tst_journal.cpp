@@ -72,7 +72,8 @@ QString writeFile(const QString &path, const QByteArray &bytes)
 std::vector<Sample> allOf(const recording::SampleSource &source)
 {
     std::vector<Sample> all(source.size());
-    source.read(0, all);
+    if (!source.read(0, all))
+        QTest::qFail("the rows could not be read", __FILE__, __LINE__);
     return all;
 }
 
@@ -391,7 +392,7 @@ void TestJournal::recorderReadsAcrossTailAndFile()
             if (first + length > total)
                 continue;
             std::vector<Sample> window(length);
-            recorder.read(first, window);
+            QVERIFY(recorder.read(first, window));
             for (std::size_t i = 0; i < length; ++i) {
                 const std::size_t row = first + i;
                 QCOMPARE(window[i].elapsedUs, std::int64_t(row * 5'000));
