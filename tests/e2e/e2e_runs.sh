@@ -69,9 +69,9 @@ echo "e2e_runs: \"Rauf \" started by a click at $indicator_x, $found_y of the cl
 wait_until 10 "the run to step to 2" more_writes $((before + 1))
 [[ $(writes | sed -n "$((before + 2))p" | awk '{ print $2 }') == 2 ]] || fail "the run's second value is not 2"
 
-# A screenshot of the run's controls, once two in a row show the same picture
-# (the field changes every 600 ms).
-save_screenshot 20 "$screenshot"
+# A screenshot of the run's controls, taken as they are: the field changes
+# every 600 ms.
+take_screenshot "$screenshot"
 
 # The speed bar (x 64..233, y 144..160) takes the focus by a click; a click in
 # its track right of the thumb moves it one position faster, End then to the

@@ -9,7 +9,7 @@
 #   start_x_session; start_program [ENV_ARG...]; wait_for_window  # $velkan_pid, $window
 # then activate_window, find_menu_bar, click, menu_entry, open_input_window,
 # open_output_window, start_fast_run_up, close_run_box, run_up_to_255,
-# save_through_dialog, record_whole_run_up, save_screenshot, wait_for_exit, fail, wait_until,
+# save_through_dialog, record_whole_run_up, save_screenshot, take_screenshot, wait_for_exit, fail, wait_until,
 # running, writes, operations, check_trace_form as needed. Messages start with NAME; fail shows
 # $fail_case if set and calls the script's fail_details if defined. The cleanup
 # on exit sends $stop_signal (TERM unless set before) to what still runs.
@@ -429,6 +429,16 @@ save_screenshot() {
     import -window "$window" -frame "$work/a.png"
     wait_until "$seconds" "the window to finish painting" window_painted
     cp "$work/a.png" "$file"
+    echo "$session_name: screenshot $file"
+}
+
+# take_screenshot FILE: saves the window to FILE as it is now, for a window
+# that never stands still (a run steps it every 600 ms, and on a loaded
+# machine two pictures in a row may never be the same).
+take_screenshot() {
+    local file=$1
+    [[ -z ${VELKAN_E2E_DEVICE:-} ]] || return 0
+    import -window "$window" -frame "$file"
     echo "$session_name: screenshot $file"
 }
 

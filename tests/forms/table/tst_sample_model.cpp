@@ -150,7 +150,11 @@ void TestSampleModel::linesInEveryView()
             cells << model.index(row, column).data().toString();
         shown << cells.join(u';');
     }
-    QCOMPARE(shown, lines);
+    // The table calls the status byte by its name; the files keep "Byte",
+    // which users' spreadsheets find their columns by.
+    QStringList inTable = lines;
+    inTable[0].replace(QStringLiteral(";Byte;"), QStringLiteral(";Statusbyte;"));
+    QCOMPARE(shown, inTable);
 }
 
 
