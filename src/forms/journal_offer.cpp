@@ -86,7 +86,8 @@ bool saveAs(QWidget *parent, const QString &path)
         return false;
     // The writers read the rows from the journal as they go.
     try {
-        recording::saveBySuffix(target, *journal, journal->writes());
+        recording::saveBySuffix(target, *journal, journal->writes(), nullptr,
+                                 journal->gaps().empty() ? nullptr : &journal->gaps());
     } catch (const recording::SaveError &error) {
         toolkit::showError(toolkit::Application::title(),
                            error.message() + QStringLiteral("\rDie Aufzeichnung bleibt im Journal."));

@@ -500,7 +500,8 @@ bool RecordingPanel::save()
     reportJournalProblem();
     const std::size_t count = m_recorder.size();
     try {
-        recording::saveBySuffix(path, m_recorder, m_recorder.writes(), &m_csvSaves);
+        recording::saveBySuffix(path, m_recorder, m_recorder.writes(), &m_csvSaves,
+                                 m_recorder.gaps().empty() ? nullptr : &m_recorder.gaps());
     } catch (const recording::SaveError &error) {
         toolkit::showError(toolkit::Application::title(),
                            error.message() + QStringLiteral("\rDie Aufzeichnung bleibt im Fenster."));

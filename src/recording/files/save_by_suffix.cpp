@@ -10,14 +10,15 @@
 
 namespace recording {
 
-void saveBySuffix(const QString &path, const SampleSource &samples, const WriteLog &writes, CsvSaves *csvSaves)
+void saveBySuffix(const QString &path, const SampleSource &samples, const WriteLog &writes, CsvSaves *csvSaves,
+                  const GapList *gaps)
 {
     // What a killed save left there goes before this one adds its own.
     removeStaleTemporaries(path);
     if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         saveCsv(path, samples, CsvTarget::AppendOrCreate, csvSaves);
     else if (path.endsWith(QStringLiteral(".vcd"), Qt::CaseInsensitive))
-        saveVcd(path, samples, writes, QDateTime::currentDateTime());
+        saveVcd(path, samples, writes, QDateTime::currentDateTime(), gaps);
     else
         saveXlsx(path, samples);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "recording/files/csv_writer.h"
+#include "recording/gap_list.h"
 #include "recording/sample_source.h"
 #include "recording/write_log.h"
 
@@ -14,10 +15,11 @@ namespace recording {
 
 // Writes the samples to `path`: a .csv (case aside) appended to or created,
 // with `csvSaves` as saveCsv takes it; a .vcd with the data register's
-// `writes` and the time of the save as its date; else an .xlsx. Temporary
+// `writes`, the stretches without a reading (`gaps`, where given) as its
+// `gap` wire and the time of the save as its date; else an .xlsx. Temporary
 // files that killed saves left beside it are removed first. Throws
 // SaveError.
 void saveBySuffix(const QString &path, const SampleSource &samples, const WriteLog &writes,
-                  CsvSaves *csvSaves = nullptr);
+                  CsvSaves *csvSaves = nullptr, const GapList *gaps = nullptr);
 
 } // namespace recording

@@ -5,6 +5,8 @@
 // the wires agreeing with the samples and writes at every mark; the header;
 // the file written beside the target and renamed into place.
 #include "recording/files/atomic_file.h"
+#include "recording/files/save_by_suffix.h"
+#include "recording/gap_list.h"
 #include "recording/sample_source.h"
 #include "recording/files/vcd_writer.h"
 #include "recording/write_log.h"
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <vector>
 
 using recording::Sample;
@@ -134,6 +137,7 @@ private slots:
     void changes();
     void header();
     void savedBesideAndRenamed();
+    void gapsSavedAsTheirWire();
     void readByTheirReaders();
 };
 
@@ -253,6 +257,33 @@ void TestVcdWriter::header()
     QVERIFY(text.indexOf(" data_written [7] ") < text.indexOf(" data_written [0] "));
     for (const QByteArray &id : read.idOf)
         QVERIFY2(!id.contains('#') && !id.contains('$'), id.constData());
+}
+
+// A recording's late readings reach its .vcd as the wire "gap", 1 from the
+// last reading before each gap to the first one after it.
+void TestVcdWriter::gapsSavedAsTheirWire()
+{
+    QTemporaryDir dir;
+    const Samples samples{sample(0, 127), sample(5, 127), sample(60, 135), sample(65, 135)};
+    recording::GapList gaps;
+    gaps.add({5'000, 60'000});
+    const QString with = dir.filePath(QStringLiteral("mit.vcd"));
+    recording::saveBySuffix(with, recording::SampleSpan(samples), WriteLog{}, nullptr, &gaps);
+    QFile file(with);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const Read read = readDump(file.readAll());
+    QVERIFY(read.idOf.contains("gap"));
+    QVERIFY2(read.marks.contains(QStringLiteral("5000: gap")), qPrintable(read.marks.join(u'|')));
+    const bool endMarked = std::any_of(read.marks.begin(), read.marks.end(), [](const QString &mark) {
+        return mark.startsWith(QStringLiteral("60000: gap "));
+    });
+    QVERIFY2(endMarked, qPrintable(read.marks.join(u'|')));
+
+    const QString without = dir.filePath(QStringLiteral("ohne.vcd"));
+    recording::saveBySuffix(without, recording::SampleSpan(samples), WriteLog{});
+    QFile plain(without);
+    QVERIFY(plain.open(QIODevice::ReadOnly));
+    QVERIFY(!readDump(plain.readAll()).idOf.contains("gap"));
 }
 
 void TestVcdWriter::savedBesideAndRenamed()
