@@ -188,7 +188,7 @@ QSize TimingDiagram::sizeHint() const
 
 QSize TimingDiagram::minimumSizeHint() const
 {
-    return {namesWidth() + 100, axisHeight() + 2 * laneHeight() + m_timeBar->sizeHint().height()};
+    return {namesWidth() + 100, axisHeight() + laneHeight() + m_timeBar->sizeHint().height()};
 }
 
 // Puts the scroll bars where they belong: the lanes' bar right of the lanes
