@@ -20,7 +20,7 @@ control() { echo $(( $(dd if=/dev/port bs=1 skip=$((0x37A)) count=1 2>/dev/null 
 # since the writer's start takes the virtual PC a second or more.
 printf '\000' | dd of=/dev/port bs=1 seek=$((0x378)) conv=notrunc 2>/dev/null
 control_before=$(control)
-"$build/src/velkan" --capture=2s --port=/dev/parport0 --lines=data-out --pretrigger=0 \
+"$build/src/velkan" --capture=6s --port=/dev/parport0 --lines=data-out --pretrigger=0 \
     --trigger=pin2:rise --timeout=60s --output="$out" >/tmp/vm-capture.txt 2>&1 &
 pid=$!
 sleep 1

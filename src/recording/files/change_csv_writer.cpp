@@ -6,6 +6,7 @@
 #include "recording/files/rows_for_save.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace recording {
@@ -35,15 +36,24 @@ void saveChangeCsv(const QString &path, const SampleSource &samples, const GapLi
     QByteArray out = "\xEF\xBB\xBF" + changeCsvHeader(columns);
     std::vector<Sample> block;
     std::size_t gap = 0;
+    std::int64_t previousUs = INT64_MIN;
     for (std::size_t first = 0; first < samples.size(); first += block.size()) {
         block.resize(std::min(kBlock, samples.size() - first));
         readRowsForSave(samples, first, block, path);
         for (std::size_t i = 0; i < block.size(); ++i) {
             const Sample &sample = block[i];
             const std::int64_t us = sample.elapsedUs;
-            while (gap < gaps.size() && gaps.at(gap).toUs < us)
+            // "Lücke" where a gap lies between the row before and this one: a
+            // gap whose last reading saw no change ends in no row of its own,
+            // so the row after it is the first whose level may hide a change.
+            bool afterGap = false;
+            while (gap < gaps.size() && gaps.at(gap).fromUs < us) {
+                afterGap = afterGap || gaps.at(gap).toUs > previousUs;
+                if (gaps.at(gap).toUs > us)
+                    break; // still open at this row's time: the next row sees it too
                 ++gap;
-            const bool afterGap = gap < gaps.size() && gaps.at(gap).fromUs < us && us <= gaps.at(gap).toUs;
+            }
+            previousUs = us;
             out += QByteArray::number(qulonglong(first + i + 1)) + ';' + QByteArray::number(qlonglong(us)) + ';' +
                    QByteArray::number(sample.status);
             for (const port::StatusLine &line : port::kStatusLines)
