@@ -52,9 +52,11 @@ xdotool key --clearmodifiers alt+b Up Up
 sleep 0.2
 before=$(status_reads)
 xdotool key --clearmodifiers alt+a
-# 40 readings: two seconds at 20 ms, longer where the machine is loaded.
-recorded() { running; (($(status_reads) >= before + 40)); }
-wait_until 20 "40 status reads at 20 ms" recorded
+# At least 40 rows: two seconds at 20 ms, longer where the machine is loaded.
+# The reads are counted in the trace as they happen, and a read that came
+# just before "Aufzeichnen" took effect makes no row: a few reads to spare.
+recorded() { running; (($(status_reads) >= before + 45)); }
+wait_until 20 "45 status reads at 20 ms" recorded
 xdotool key --clearmodifiers alt+h
 save_screenshot 20 "$screenshot"
 
