@@ -72,6 +72,7 @@ JournalSummary summarizeJournal(const QString &path)
     const JournalHeader &header = parsed->header;
     summary.started = header.started;
     summary.version = header.version;
+    summary.kind = header.kind;
     summary.readable = readable(header);
     if (!summary.readable)
         return summary;

@@ -7,6 +7,8 @@
 // by a crash, a kill or a power cut.
 #pragma once
 
+#include "recording/journal/journal_format.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,7 @@ struct JournalSummary {
     QString path;
     QDateTime started;
     int version = 0;
+    JournalKind kind = JournalKind::Recording;
     std::size_t rows = 0;
     std::size_t unsaved = 0;
     bool writes = false;   // version 2 keeps the output writes, and this one has some

@@ -152,16 +152,17 @@ QString journalColumns(int version)
                : QStringLiteral("kind,elapsed_us,ms_of_day,status,data,control,carries,ack_pulses,check");
 }
 
-std::string headerLine(const QDateTime &started, const QString &portName, int version)
+std::string headerLine(const QDateTime &started, const QString &portName, int version, JournalKind kind)
 {
     // The port's name percent-encoded: no ';' or newline of its own.
     const QByteArray port = portName.toUtf8().toPercentEncoding("/:.-_");
-    return QStringLiteral("%1;%2;start=%3;port=%4;saved=%5;columns=%6\n")
+    const QString kindField = kind == JournalKind::Capture ? QStringLiteral(";kind=capture") : QString();
+    return QStringLiteral("%1;%2;start=%3;port=%4%5;saved=%6;columns=%7\n")
         .arg(QLatin1StringView(kMagic))
         .arg(version)
         // With its offset from UTC: a local time alone is ambiguous once the clocks change.
         .arg(started.toOffsetFromUtc(started.offsetFromUtc()).toString(Qt::ISODateWithMs), QString::fromLatin1(port),
-             QString::fromStdString(countsField({}, version)), journalColumns(version))
+             kindField, QString::fromStdString(countsField({}, version)), journalColumns(version))
         .toStdString();
 }
 
@@ -227,6 +228,8 @@ std::optional<ParsedHeader> parseHeader(std::span<const char> text)
             parsed.header.portName = QString::fromUtf8(QByteArray::fromPercentEncoding(field.mid(5).toLatin1()));
         else if (field.startsWith(QStringLiteral("columns=")))
             parsed.header.columns = field.mid(8);
+        else if (field == QStringLiteral("kind=capture"))
+            parsed.header.kind = JournalKind::Capture;
     }
     // The counts: fixed characters at a place of their own, as the writer rewrites them.
     const std::string_view head(text.data(), end);

@@ -58,8 +58,14 @@ struct JournalCounts {
     friend bool operator==(const JournalCounts &, const JournalCounts &) = default;
 };
 
+// What a journal keeps: a recording of the input window, or a fast capture
+// (its changes as readings, its writes and gaps), told by the header's
+// field kind=capture; a header without it is a recording's.
+enum class JournalKind { Recording, Capture };
+
 struct JournalHeader {
     int version = kJournalVersion;
+    JournalKind kind = JournalKind::Recording;
     QDateTime started; // when the recording began, with its offset from UTC
     QString portName;
     QString columns; // the names of a line's fields, as its version writes them
@@ -74,7 +80,7 @@ struct JournalHeader {
 
 // The header line of `version`, newline included.
 [[nodiscard]] std::string headerLine(const QDateTime &started, const QString &portName,
-                                     int version = kJournalVersion);
+                                     int version = kJournalVersion, JournalKind kind = JournalKind::Recording);
 // The counts' characters in a header of `version`, for rewriting them in
 // place (version 1: the saved count's 12 digits only).
 [[nodiscard]] std::string countsField(const JournalCounts &counts, int version = kJournalVersion);

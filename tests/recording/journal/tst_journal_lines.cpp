@@ -83,6 +83,8 @@ private slots:
     void fileLostUnderTheWriter_data();
     void fileLostUnderTheWriter();
     void folderAndFileForTheUserAlone();
+    void kindTold_data();
+    void kindTold();
 
 private:
     [[nodiscard]] QString folder() const { return m_dir->filePath(QStringLiteral("velkan")); }
@@ -279,6 +281,37 @@ void TestJournalLines::folderAndFileForTheUserAlone()
     const JournalWriter::Adopted adopted = JournalWriter::adopt(left);
     QCOMPARE(::stat(QFile::encodeName(left).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, 0600u);
+}
+
+void TestJournalLines::kindTold_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("a recording's") << int(recording::JournalKind::Recording);
+    QTest::newRow("a capture's") << int(recording::JournalKind::Capture);
+}
+
+// The kind is told by the header and its summary, and the counts after it
+// are still found in their place.
+void TestJournalLines::kindTold()
+{
+    QFETCH(int, kind);
+    std::string header = recording::headerLine(kStart, QStringLiteral("generator"), recording::kJournalVersion,
+                                               recording::JournalKind(kind));
+    const std::string counts = recording::countsField({2, 0, 0});
+    header.replace(header.find(";saved=") + 7, counts.size(), counts);
+    QByteArray bytes = QByteArray::fromStdString(header);
+    for (std::size_t i = 0; i < 5; ++i)
+        bytes += QByteArray::fromStdString(recording::formatLine(sampleNumber(i)));
+    const auto parsed = recording::parseHeader(std::span<const char>(bytes.constData(), std::size_t(bytes.size())));
+    QVERIFY(parsed);
+    QCOMPARE(int(parsed->header.kind), kind);
+    QVERIFY(parsed->header.countsSound);
+    QDir().mkpath(folder());
+    const QString path = writeFile(QDir(folder()).filePath(QStringLiteral("k.journal")), bytes);
+    const recording::JournalSummary summary = recording::summarizeJournal(path);
+    QCOMPARE(int(summary.kind), kind);
+    QCOMPARE(summary.rows, std::size_t(5));
+    QCOMPARE(summary.unsaved, std::size_t(3));
 }
 
 QTEST_GUILESS_MAIN(TestJournalLines)
