@@ -617,13 +617,16 @@ void TestInputWindow::followsTheLoopbackPlug()
     QTest::mouseClick(w.input<QCheckBox>("CheckBox_NurAenderungen"), Qt::LeftButton);
     w.chooseInterval(5);
     QTest::mouseClick(w.button("Btn_Aufzeichnen"), Qt::LeftButton);
+    // The first row, of 0, is taken before the first write, however late the
+    // timer ticks on a loaded machine.
+    QVERIFY(w.readAgain());
     w.ui2.Ausgabe1->trigger();
     for (const char *value : {"1", "2", "4", "8", "16", "31"}) {
         w.ui.Ed_Eingabe->setText(QLatin1String(value));
         QVERIFY(w.readAgain());
     }
     w.ui.Eingabe1->trigger();
-    QTRY_COMPARE(w.rows(), 7);
+    QTRY_COMPARE_WITH_TIMEOUT(w.rows(), 7, 10'000);
     QStringList pins;
     for (int row = 0; row < w.rows(); ++row) {
         QString levels;

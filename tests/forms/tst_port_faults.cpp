@@ -116,7 +116,8 @@ void TestPortFaults::faultAtTheStartOfARun()
     QVERIFY(w.ready());
     w.port.setFailingWrites(true);
     chooseRun(w, 2);
-    QTest::qWait(200);
+    QVERIFY(waitFor([&] { return !w.boxes.boxes().empty(); }));
+    QTest::qWait(200); // no second box follows
     QCOMPARE(w.boxes.boxes().size(), 1);
     QVERIFY2(idleProblems(w).isEmpty(), qPrintable(idleProblems(w).join(u", ")));
 }

@@ -66,16 +66,18 @@ void TestTimer::sameValueKeepsPeriod_data()
 void TestTimer::sameValueKeepsPeriod()
 {
     QFETCH(bool, viaInterval);
+    // A period long enough that a loaded machine's late return from the wait
+    // does not reach its end.
     toolkit::Timer timer;
-    timer.setInterval(400);
+    timer.setInterval(4000);
     timer.setEnabled(true);
     QTest::qWait(150);
     if (viaInterval)
-        timer.setInterval(400);
+        timer.setInterval(4000);
     else
         timer.setEnabled(true);
-    // At least 150 ms of the period are gone; a restart would show ~400 again.
-    QVERIFY2(timer.remainingTime() <= 250, qPrintable(QString::number(timer.remainingTime())));
+    // At least 150 ms of the period are gone; a restart would show ~4000 again.
+    QVERIFY2(timer.remainingTime() <= 3850, qPrintable(QString::number(timer.remainingTime())));
 }
 
 void TestTimer::realChangeRestartsPeriod_data()
@@ -89,18 +91,19 @@ void TestTimer::realChangeRestartsPeriod()
 {
     QFETCH(bool, viaInterval);
     toolkit::Timer timer;
-    timer.setInterval(400);
+    timer.setInterval(4000);
     timer.setEnabled(true);
     QTest::qWait(150);
     if (viaInterval) {
-        timer.setInterval(500);
+        timer.setInterval(5000);
     } else {
         timer.setEnabled(false);
         QCOMPARE(timer.remainingTime(), -1);
-        timer.setInterval(500);
+        timer.setInterval(5000);
         timer.setEnabled(true);
     }
-    QVERIFY2(timer.remainingTime() > 400, qPrintable(QString::number(timer.remainingTime())));
+    // Kept, the period would have at most 3850 ms left.
+    QVERIFY2(timer.remainingTime() > 4000, qPrintable(QString::number(timer.remainingTime())));
 }
 
 void TestTimer::ticksWhileEnabledOnly()

@@ -467,15 +467,18 @@ void TestTimingDiagram::runningRecordingDrawsPerFrame()
     QTest::qWait(100);
     PaintCounter paints(w.diagram);
 
-    // A row every millisecond for 600 ms, as a fast recording brings them.
+    // A row every millisecond for 600 ms, as a fast recording brings them:
+    // as many as the time gone asks for, however late a loaded machine comes
+    // back from the wait.
     QElapsedTimer clock;
     clock.start();
     int rows = 0;
     std::int64_t t = w.samples.back().elapsedUs / 1000;
     while (clock.elapsed() < 600) {
-        t += 1;
-        w.add({t * 1000, 0, std::uint8_t((t / 8) << 3)});
-        ++rows;
+        for (const auto due = clock.elapsed(); rows <= due; ++rows) {
+            t += 1;
+            w.add({t * 1000, 0, std::uint8_t((t / 8) << 3)});
+        }
         QTest::qWait(1);
     }
     QTest::qWait(100);
