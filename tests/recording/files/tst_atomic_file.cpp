@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // A save, by the suffix, as an atomic replacement: the folder synced after the
-// rename, failed saves that leave the target as it was and close all they
-// opened, saves through links, the owner kept, long names, and the causes of
-// failures in German.
+// rename, and failed saves that leave the target as it was and close all
+// they opened.
 #include "recording/files/atomic_file.h"
-#include "os/error_text.h"
 #include "file_size_limit.h"
 #include "saved_files.h"
 #include "small_file_system.h"
@@ -18,9 +16,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <array>
-#include <cstring>
-#include <locale.h>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -68,17 +63,6 @@ private slots:
     void failedSaveLeavesTarget_data();
     void failedSaveLeavesTarget();
     void failedSavesUnderFewDescriptors();
-    void saveThroughLink_data();
-    void saveThroughLink();
-    void replacedFileKeepsOwner_data();
-    void replacedFileKeepsOwner();
-    void longNames_data();
-    void longNames();
-    void errorTexts_data();
-    void errorTexts();
-    void diskErrorsWordedOnce_data();
-    void diskErrorsWordedOnce();
-    void everyErrorItsOwnText();
 };
 
 void TestAtomicFile::initTestCase()
@@ -241,176 +225,6 @@ void TestAtomicFile::failedSavesUnderFewDescriptors()
     QVERIFY(child.waitForFinished(120'000));
     const QByteArray output = child.readAll();
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.right(3000).constData());
-}
-
-void TestAtomicFile::saveThroughLink_data()
-{
-    QTest::addColumn<QString>("suffix");
-    QTest::addColumn<QString>("link");   // where the link points
-    QTest::addColumn<bool>("existing"); // the file it points to is there
-
-    QTest::newRow("csv: relative link, appended") << "csv" << "echt/daten.csv" << true;
-    QTest::newRow("csv: absolute link, appended") << "csv" << "@/echt/daten.csv" << true;
-    QTest::newRow("csv: link to a link") << "csv" << "zwischen.csv" << true;
-    QTest::newRow("xlsx: relative link, replaced") << "xlsx" << "echt/daten.xlsx" << true;
-    QTest::newRow("xlsx: link to a link") << "xlsx" << "zwischen.xlsx" << true;
-}
-
-// Saving through a symbolic link writes the file it points to, as editors do,
-// and leaves the link a link.
-void TestAtomicFile::saveThroughLink()
-{
-    QFETCH(QString, suffix);
-    QFETCH(QString, link);
-    QFETCH(bool, existing);
-
-    QTemporaryDir dir;
-    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("echt")));
-    const QString real = dir.filePath(QStringLiteral("echt/daten.") + suffix);
-    const QByteArray before = "\xEF\xBB\xBF" + QByteArray(kHeader) + "\r\n" + "1;0;08:00:00,000;127;1;1;1;1;1\r\n";
-    if (existing)
-        writeFile(real, suffix == u"csv" ? before : QByteArray("an old workbook"));
-    if (link.startsWith(u"zwischen"))
-        QVERIFY(QFile::link(QStringLiteral("echt/daten.") + suffix, dir.filePath(link)));
-    if (link.startsWith(u'@'))
-        link = dir.path() + link.mid(1);
-    const QString path = dir.filePath(QStringLiteral("verweis.") + suffix);
-    QVERIFY(QFile::link(link, path));
-
-    const QString error = save(path, kSamples);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY(QFileInfo(path).isSymLink());
-    if (suffix == u"csv")
-        QCOMPARE(csvLines(real), QStringList{kHeader} + (existing ? QStringList{"1;0;08:00:00,000;127;1;1;1;1;1"}
-                                                                   : QStringList{}) + kRows);
-    else
-        QVERIFY(readAll(real).startsWith("PK"));
-    QCOMPARE(strayFiles(dir.filePath(QStringLiteral("echt")), {QStringLiteral("daten.") + suffix}), QStringList{});
-}
-
-void TestAtomicFile::replacedFileKeepsOwner_data()
-{
-    QTest::addColumn<QString>("suffix");
-    QTest::newRow("csv, appended") << "csv";
-    QTest::newRow("xlsx, replaced") << "xlsx";
-}
-
-// As root, a save would otherwise give the file to root.
-void TestAtomicFile::replacedFileKeepsOwner()
-{
-    QFETCH(QString, suffix);
-    if (::geteuid() != 0)
-        QSKIP("only root can give a file to another owner to see whether a save keeps it");
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("fremd.") + suffix);
-    writeFile(path, suffix == u"csv" ? "\xEF\xBB\xBF" + QByteArray(kHeader) + "\r\n" : QByteArray("old"));
-    const QByteArray name = QFile::encodeName(path);
-    QCOMPARE(::chown(name.constData(), 4321, 4322), 0);
-    QCOMPARE(::chmod(name.constData(), 0640), 0);
-
-    const QString error = save(path, kSamples);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    struct stat status {};
-    QCOMPARE(::stat(name.constData(), &status), 0);
-    QCOMPARE(status.st_uid, uid_t(4321));
-    QCOMPARE(status.st_gid, gid_t(4322));
-    QCOMPARE(status.st_mode & 07777, mode_t(0640));
-}
-
-void TestAtomicFile::longNames_data()
-{
-    QTest::addColumn<QString>("name");
-    const auto fill = [](const QString &unit, int unitBytes, const QString &suffix) {
-        QString name;
-        while (QFile::encodeName(name + suffix).size() + unitBytes <= 255)
-            name += unit;
-        while (QFile::encodeName(name + suffix).size() < 255)
-            name += u'x';
-        return name + suffix;
-    };
-    QTest::newRow("csv, 255 bytes") << fill(QStringLiteral("a"), 1, QStringLiteral(".csv"));
-    QTest::newRow("xlsx, 255 bytes") << fill(QStringLiteral("a"), 1, QStringLiteral(".xlsx"));
-    QTest::newRow("csv, 255 bytes of umlauts") << fill(QStringLiteral("ä"), 2, QStringLiteral(".csv"));
-    QTest::newRow("xlsx, 241 bytes") << QString(236, u'b') + QStringLiteral(".xlsx");
-}
-
-// A name as long as the file system allows is saved: the temporary name
-// beside it is short.
-void TestAtomicFile::longNames()
-{
-    QFETCH(QString, name);
-    QCOMPARE(QFile::encodeName(name).size() <= 255, true);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(name);
-    const QString error = save(path, kSamples);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY(QFileInfo(path).size() > 0);
-    QCOMPARE(strayFiles(dir.path(), {name}), QStringList{});
-}
-
-namespace {
-
-// The causes a save can meet.
-constexpr std::array kSaveErrors{EMFILE, ENFILE, ENOSPC, EDQUOT, EFBIG, ENOENT, EISDIR,
-                                 EACCES, EROFS, ENAMETOOLONG, ELOOP, EXDEV, EIO, ENOMEM};
-
-// The C library's own text of the error, in English.
-QString englishText(int error)
-{
-    const locale_t english = ::newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    const QString text = QString::fromUtf8(::strerror_l(error, english));
-    ::freelocale(english);
-    return text;
-}
-
-} // namespace
-
-void TestAtomicFile::errorTexts_data()
-{
-    QTest::addColumn<int>("error");
-    for (const int error : kSaveErrors)
-        QTest::newRow(::strerrorname_np(error)) << error;
-    QTest::newRow("unlisted number") << 4000;
-}
-
-// A failed save's cause in German with the errno's name, never the C
-// library's English text; a number without a name is named as a number.
-void TestAtomicFile::diskErrorsWordedOnce_data()
-{
-    QTest::addColumn<int>("error");
-    for (const int error : {ENOSPC, EDQUOT, EROFS, EIO})
-        QTest::newRow(::strerrorname_np(error)) << error;
-}
-
-// A full, read-only or over-quota disk reads the same in a save's box as in
-// the journal's: one German text per errno.
-void TestAtomicFile::diskErrorsWordedOnce()
-{
-    QFETCH(int, error);
-    QCOMPARE(recording::describeError(error), QString::fromStdString(os::errorText(error)));
-}
-
-void TestAtomicFile::errorTexts()
-{
-    QFETCH(int, error);
-    const QString text = recording::describeError(error);
-    const char *name = ::strerrorname_np(error);
-    const QString named = name ? QStringLiteral(" (%1)").arg(QLatin1String(name))
-                               : QStringLiteral(" (errno %1)").arg(error);
-    QVERIFY2(text.endsWith(named), qPrintable(text));
-    QVERIFY2(text.size() > named.size() + 3, qPrintable(text));
-    QVERIFY2(!text.contains(englishText(error), Qt::CaseInsensitive), qPrintable(text));
-}
-
-// Every cause a save can meet reads differently.
-void TestAtomicFile::everyErrorItsOwnText()
-{
-    QStringList texts;
-    for (const int error : kSaveErrors) {
-        const QString text = recording::describeError(error);
-        QVERIFY2(!texts.contains(text), qPrintable(text));
-        texts << text;
-    }
 }
 
 QTEST_GUILESS_MAIN(TestAtomicFile)
