@@ -22,10 +22,7 @@ VELKAN_E2E_PORT=loopback
 fail_details() { import -window root "$build/velkan-e2e-diagram-fail.png" 2>/dev/null || true; }
 
 start_x_session
-start_program XDG_DATA_HOME="$work/data"
-wait_for_window
-activate_window
-find_menu_bar
+start_output_window XDG_DATA_HOME="$work/data"
 
 # "Rauf ", then the speed bar's End: 40 ms.
 start_fast_run_up 3
@@ -37,8 +34,7 @@ sleep 0.5
 
 # A&btastung: from 100 ms four entries up to 5 ms; Dia&gramm; &Aufzeichnen,
 # two seconds, An&halten.
-xdotool key --clearmodifiers alt+b Up Up Up Up
-sleep 0.2
+choose_sampling 4
 xdotool key --clearmodifiers alt+g
 xdotool key --clearmodifiers alt+a
 sleep 2

@@ -32,10 +32,7 @@ control_writes() { awk '$2 == "PortOut" && $3 == 890 { print $4 }' "$trace" 2>/d
 status_reads() { awk '$2 == "PortIn" && $3 == 889' "$trace" 2>/dev/null | wc -l; }
 
 start_x_session
-start_program XDG_DATA_HOME="$work/data"
-wait_for_window
-activate_window
-find_menu_bar
+start_output_window XDG_DATA_HOME="$work/data"
 
 # "Rauf ", the topmost item of "Durchläufe", then the speed bar's End: 40 ms.
 start_fast_run_up 3
@@ -48,8 +45,7 @@ click 281 17
 wait_until 10 "the click on pin 1 in the trace" eval '[[ $(control_writes | tail -n 1) == 13 ]]'
 
 # A&btastung: from 100 ms two entries up to 20 ms; then &Aufzeichnen.
-xdotool key --clearmodifiers alt+b Up Up
-sleep 0.2
+choose_sampling 2
 before=$(status_reads)
 xdotool key --clearmodifiers alt+a
 # At least 40 rows: two seconds at 20 ms, longer where the machine is loaded.

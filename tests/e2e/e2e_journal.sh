@@ -54,9 +54,7 @@ record_and_kill() {
     start_fast_run_up 3
     open_input_window
     # A&btastung: from 100 ms four entries up to 5 ms; then &Aufzeichnen.
-    xdotool key --clearmodifiers alt+b Up Up Up Up
-    sleep 0.2
-    xdotool key --clearmodifiers alt+a
+    start_recording_at 4
     wait_until 10 "a journal" eval '(($(journals) == 1))'
     sleep "$(awk -v seed="$RANDOM" 'BEGIN { srand(seed); printf "%.2f", 1 + rand() * 4 }')"
     date +%H:%M:%S.%N | awk -F: '{ printf "%.3f\n", $1 * 3600 + $2 * 60 + $3 }' >"$2"

@@ -28,8 +28,7 @@ start_recording() {
     activate_window
     open_input_window
     # A&btastung: 20 ms; &Aufzeichnen.
-    xdotool key --clearmodifiers alt+b Up Up
-    sleep 0.2
+    choose_sampling 2
     local before
     before=$(awk '$2 == "PortIn" && $3 == 889' "$trace" | wc -l)
     xdotool key --clearmodifiers alt+a

@@ -69,18 +69,9 @@ for how in alone during-run; do
         wait_until 20 "the 5 ms run to make 100 steps" fast
     fi
     activate_window
-    height=$(xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
-    menu_bar=$((height - 331))
-    ((menu_bar >= 0 && menu_bar < 60)) || fail "window height $height: no menu bar above 331 pixels"
     # Velkan > Einlesen, then A&btastung 20 ms and &Aufzeichnen.
-    xdotool mousemove --window "$window" 20 $((menu_bar / 2)) click 1
-    sleep 0.3
-    xdotool key --clearmodifiers Down Return
-    wait_until 10 "the window \"Velkan Einlesen\"" found '^Velkan Einlesen$'
-    window=$found_window
-    activate_window "the input window to be active"
-    xdotool key --clearmodifiers alt+b Up Up
-    sleep 0.2
+    open_input_window
+    choose_sampling 2
     before=$(status_reads)
     xdotool key --clearmodifiers alt+a
     recording=1

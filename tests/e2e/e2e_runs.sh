@@ -16,7 +16,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 
 build=$(cd "${1:?usage: e2e_runs.sh BUILD_DIR}" && pwd)
 screenshot=$build/velkan-e2e-run.png
-session_prepare e2e_runs "$build/src/velkan" import compare
+session_prepare e2e_runs "$build/src/velkan" xwininfo import compare
 
 # The writes as "TIME VALUE" lines, and how many there are.
 writes() { awk '$2 == "PortOut" { print $1, $4 }' "$trace" 2>/dev/null; }
@@ -35,14 +35,9 @@ wait_until 10 "the first write" more_writes 0
 
 activate_window
 
-# The window is the 331 pixels high client area below the menu bar. Under a
-# reparenting window manager the position that getwindowgeometry reports is off
-# by the frame's offset, so every click is placed relative to the window.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-menu_bar=$((HEIGHT - 331))
-((menu_bar >= 0 && menu_bar < 60)) || fail "window height $HEIGHT: no menu bar above 331 pixels"
-# click X Y: a left click at X, Y of the client area.
-click() { xdotool mousemove --window "$window" "$1" $((menu_bar + $2)) click 1; }
+# The window is the 331 pixels high client area below the menu bar; every
+# click is placed relative to the window (x_session.sh's click).
+find_menu_bar
 
 # "Rauf " is the topmost item of "Durchläufe" (x 64..233, y 48..129), its round
 # indicator at the item's left. Clicks walk down the indicator column from the
@@ -83,18 +78,20 @@ steps=25
 register_steps "while the run steps every 40 ms"
 wait_until 20 "$steps steps after the End key" more_writes $((after_end + steps - 1))
 
-# The gaps between consecutive writes after the key: their median says the
-# period, and every step counts up by one. A step already scheduled at the
-# slower period when the key arrived is one gap among them, which the median
-# passes over.
+# The gaps between consecutive writes after the key: every step counts up by
+# one, and their median says that the run went faster. The steps' timing is
+# measured by bench_timing; here the median need only lie below the 370 ms
+# the click gave, with room for a machine so loaded that ticks come late. A
+# step already scheduled at the slower period when the key arrived is one gap
+# among them, which the median passes over.
 fast=$(writes | tail -n +"$((after_end + 1))" | head -n "$steps")
 not_counting=$(awk 'NR > 1 && $2 != previous + 1 { print previous " then " $2; exit } { previous = $2 }' <<<"$fast")
 [[ -z $not_counting ]] || fail "the steps after End do not count up by one: $not_counting"
 median=$(awk 'NR > 1 { printf "%.3f\n", ($1 - previous) * 1000 } { previous = $1 }' <<<"$fast" |
     sort -n | awk '{ gap[NR] = $1 } END { print gap[int((NR + 1) / 2)] }')
 echo "e2e_runs: median step after End ${median} ms over $((steps - 1)) gaps"
-awk -v m="$median" 'BEGIN { exit !(m >= 30 && m <= 80) }' ||
-    fail "the steps after End are a median $median ms apart, not about 40 ms"
+awk -v m="$median" 'BEGIN { exit !(m >= 10 && m <= 300) }' ||
+    fail "the steps after End are a median $median ms apart, not faster than before"
 last_step=$(tail -n 1 <<<"$fast" | awk '{ print $2 }')
 ((last_step < 255)) || fail "the run reached 255 before it could be cancelled"
 

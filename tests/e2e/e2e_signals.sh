@@ -42,10 +42,8 @@ start_run() {
 
     # The client area is 320 x 331 below the menu bar; the group "Durchläufe"
     # spans x 64..233, y 48..129 of it, and "Rauf " is its topmost item.
-    local height menu_bar
-    height=$(xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
-    menu_bar=$((height - 331))
-    ((menu_bar >= 0 && menu_bar < 60)) || fail "window height $height: no menu bar above 331 pixels"
+    local menu_bar
+    find_menu_bar
     xdotool mousemove --window "$window" $((64 + 16)) $((menu_bar + 48 + 22)) click 1
 
     stepping() {

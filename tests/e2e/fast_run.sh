@@ -13,10 +13,8 @@ start_endless_run() {
     # The client area is 320 x 331 below the menu bar; in the group
     # "Durchläufe" (x 64..233, y 48..129) "Endlos Rauf" is the third item,
     # 24 pixels below "Rauf ". The speed bar spans x 64..233, y 144..160.
-    local height menu_bar
-    height=$(xwininfo -id "$window" | awk '/^  Height:/ { print $2 }')
-    menu_bar=$((height - 331))
-    ((menu_bar >= 0 && menu_bar < 60)) || fail "window height $height: no menu bar above 331 pixels"
+    local menu_bar
+    find_menu_bar
     xdotool mousemove --window "$window" $((64 + 16)) $((menu_bar + 48 + 46)) click 1
     xdotool mousemove --window "$window" $((64 + 130)) $((menu_bar + 144 + 8)) click 1
     case $1 in

@@ -7,7 +7,9 @@
 #   source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 #   session_prepare NAME PROGRAM [TOOL...]  # exit 77 without a tool; $work, $trace
 #   start_x_session; start_program [ENV_ARG...]; wait_for_window  # $velkan_pid, $window
-# then activate_window, find_menu_bar, click, menu_entry, open_input_window,
+# (or start_output_window [ENV_ARG...] for all three, the window active and its
+# menu bar found), then activate_window, find_menu_bar, click, menu_entry,
+# open_input_window, choose_sampling, start_recording_at,
 # open_output_window, start_fast_run_up, close_run_box, run_up_to_255,
 # save_through_dialog, record_whole_run_up, save_screenshot, take_screenshot, wait_for_exit, fail, wait_until,
 # running, writes, operations, check_trace_form as needed. Messages start with NAME; fail shows
@@ -385,17 +387,11 @@ saved_or_retyped() {
 # as FILE through the dialog (WHAT names it). $output is the output window,
 # $window the input window after it.
 record_whole_run_up() {
-    start_program XDG_DATA_HOME="$work/data"
-    wait_for_window
-    output=$window
-    activate_window
-    find_menu_bar
+    start_output_window XDG_DATA_HOME="$work/data"
 
-    # Velkan > Einlesen: A&btastung from 100 ms two entries up to 20 ms; &Aufzeichnen.
+    # Velkan > Einlesen: recording at 20 ms.
     open_input_window
-    xdotool key --clearmodifiers alt+b Up Up
-    sleep 0.2
-    xdotool key --clearmodifiers alt+a
+    start_recording_at 2
     sleep 0.5
 
     # Velkan > Ausgeben; there "Rauf " at 40 ms to its end at 255.
@@ -525,4 +521,30 @@ ended_inside_library() {
 journal_offered() {
     alive "$velkan_pid" || fail "the program ended before it offered the journal"
     xdotool search --onlyvisible --name '^Velkan Einlesen$' >/dev/null 2>&1
+}
+
+# start_output_window [ENV_ARG...]: start_program with ENV_ARG..., then waits
+# for the output window, makes it $window and $output, active, its $menu_bar
+# found.
+start_output_window() {
+    start_program "$@"
+    wait_for_window
+    output=$window
+    activate_window
+    find_menu_bar
+}
+
+# choose_sampling ENTRIES: "A&btastung" of the input window, from its 100 ms
+# ENTRIES entries up (2 for 20 ms, 4 for 5 ms).
+choose_sampling() {
+    local keys=() entry
+    for ((entry = 0; entry < $1; entry++)); do keys+=(Up); done
+    xdotool key --clearmodifiers alt+b "${keys[@]}"
+    sleep 0.2
+}
+
+# start_recording_at ENTRIES: choose_sampling ENTRIES, then "&Aufzeichnen".
+start_recording_at() {
+    choose_sampling "$1"
+    xdotool key --clearmodifiers alt+a
 }
