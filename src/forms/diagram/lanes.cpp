@@ -53,4 +53,6 @@ std::vector<Lane> lanesFor(const recording::Columns &columns, bool writes)
     return lanes;
 }
 
+QString byteText(std::uint32_t value) { return QStringLiteral("$%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
+
 } // namespace forms::diagram

@@ -33,4 +33,7 @@ struct Lane {
     return lane.kind == LaneKind::Count || lane.kind == LaneKind::Bus;
 }
 
+// A byte as a value lane and the cursor show it: "$A5".
+[[nodiscard]] QString byteText(std::uint32_t value);
+
 } // namespace forms::diagram
