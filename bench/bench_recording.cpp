@@ -141,12 +141,7 @@ int tableCase(int argc, char **argv)
     forms::SampleModel model(day);
     const long long withModel = statusKb("VmRSS");
     toolkit::WindowedTable view;
-    setUpRecordingTable(view, model);
-    view.resize(900, 500);
-    view.show();
-    (void)QTest::qWaitForWindowExposed(&view);
-    view.scrollToBottom();
-    view.repaint();
+    showRecordingTable(view, model);
     const long long withView = statusKb("VmRSS");
     auto *bar = view.findChild<QScrollBar *>(QStringLiteral("Bildlauf_Zeilen"));
     if (!qEnvironmentVariableIsEmpty("VELKAN_BENCH_PICTURE"))
@@ -185,12 +180,7 @@ int journalTableCase(int argc, char **argv)
     const long long recorded = statusKb("VmRSS");
     forms::SampleModel model(recorder);
     toolkit::WindowedTable view;
-    setUpRecordingTable(view, model);
-    view.resize(900, 500);
-    view.show();
-    (void)QTest::qWaitForWindowExposed(&view);
-    view.scrollToBottom();
-    view.repaint();
+    showRecordingTable(view, model);
     const long long shown = statusKb("VmRSS");
     for (int jump = 0; jump < 1000; ++jump) {
         view.scrollToRow(int(std::uint64_t(kDayAt5Ms - 30) * std::uint64_t((jump * 7919) % 1000) / 1000));

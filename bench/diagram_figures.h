@@ -8,11 +8,11 @@
 #pragma once
 
 #include "child_runs.h"
-#include "forms/shell.h"
 #include "forms/diagram/timing_diagram.h"
 #include "process_figures.h"
 #include "toolkit/process/application.h"
 #include "toolkit/paint/picture_style.h"
+#include "tool_windows.h"
 #include "widgets.h"
 
 #include <QAction>
@@ -52,14 +52,11 @@ private:
 // Child: the input window (800 x 600) records `samples` at 5 ms showing the
 // diagram or the table; prints "CPU_SECONDS WALL_SECONDS DIAGRAM_PAINTS
 // PAINT_CPU_SECONDS".
-inline int followCase(int argc, char **argv, bool diagram, int samples)
+inline int followCase(int &argc, char **argv, bool diagram, int samples)
 {
-    toolkit::Application application(argc, argv);
-    toolkit::PictureStyle::install();
-    forms::Shell windows;
+    ToolWindows windows(argc, argv);
     TForm1 &form1 = windows.form1();
     TForm2 &form2 = windows.form2();
-    form1.show();
     child<QAction>(form1, "Eingabe1")->trigger();
     form2.resize(800, 600);
     auto *interval = child<QComboBox>(form2, "ComboBox_Intervall");

@@ -51,3 +51,15 @@ inline void setUpRecordingTable(toolkit::WindowedTable &view, QAbstractItemModel
     view.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     view.setRowsModel(&model);
 }
+
+// The recording table set up, shown at 900 x 500 and scrolled to its end, as
+// a user sees a recording that has just ended.
+inline void showRecordingTable(toolkit::WindowedTable &view, QAbstractItemModel &model)
+{
+    setUpRecordingTable(view, model);
+    view.resize(900, 500);
+    view.show();
+    (void)QTest::qWaitForWindowExposed(&view);
+    view.scrollToBottom();
+    view.repaint();
+}
