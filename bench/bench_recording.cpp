@@ -16,6 +16,7 @@
 //     only the shown window, this build's beside another build's
 //     bench_recording, both at once in three rounds, CPU per sample side by side
 //   bench_recording --diagram [--samples=N]   the timing diagram's figures only
+//   bench_recording --case=journal [--journal-rows=N]  the journal's figures alone
 //   bench_recording --case=frames             a frame of the diagram's window against the tab's
 #include "child_runs.h"
 #include "diagram_figures.h"
@@ -416,6 +417,10 @@ int main(int argc, char **argv)
         return tableCase(argc, argv);
     if (childCase == u"journal-table")
         return journalTableCase(argc, argv);
+    if (childCase == u"journal") {
+        journalFigures(journalRows);
+        return 0;
+    }
     if (!childCase.isEmpty())
         return sampleCase(argc, argv, childCase == u"shown", samples);
 

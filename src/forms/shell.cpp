@@ -21,8 +21,8 @@ void Shell::offerLeftJournals(const QString &folder)
 {
     forms::offerLeftJournals(
         &Form1,
-        [this](const QString &path) {
-            if (!Form2.recover(path))
+        [this](const QString &path, const recording::ScanProgress &progress) {
+            if (!Form2.recover(path, progress))
                 return false;
             showInput();
             return true;

@@ -46,7 +46,10 @@ TForm2::~TForm2()
         application->setEndQuestion({});
 }
 
-bool TForm2::recover(const QString &path) { return ui.RecordingPanel1->recover(path); }
+bool TForm2::recover(const QString &path, const recording::ScanProgress &progress)
+{
+    return ui.RecordingPanel1->recover(path, progress);
+}
 
 void TForm2::closeEvent(QCloseEvent *event)
 {
