@@ -127,7 +127,7 @@ JournalOfferDialog::Row rowOf(const recording::JournalSummary &journal, bool res
                                                                  : QStringLiteral("ohne Ausgaben");
     QStringList notes;
     if (journal.damaged)
-        notes << QStringLiteral("beschädigt: nichts gilt als gespeichert, heile Zeilen bleiben");
+        notes << QStringLiteral("beschädigt, die heilen Zeilen bleiben");
     if (journal.kind == recording::JournalKind::Capture) {
         row.kind = QStringLiteral("Schnellerfassung");
         row.choices = canOpen ? QStringList{kOpen, kDiscard, kKeep} : QStringList{kKeep, kDiscard};
@@ -137,7 +137,7 @@ JournalOfferDialog::Row rowOf(const recording::JournalSummary &journal, bool res
         row.kind = QStringLiteral("Aufzeichnung");
         row.choices = restorable ? QStringList{kRecover, kSaveAs, kDiscard, kKeep} : QStringList{kKeep, kSaveAs, kDiscard};
         if (!restorable)
-            notes << QStringLiteral("Wiederherstellen nicht: „Einlesen“ nimmt nur eine Aufzeichnung auf");
+            notes << QStringLiteral("nur eine lässt sich wiederherstellen");
     }
     row.note = notes.join(QStringLiteral("; "));
     return row;

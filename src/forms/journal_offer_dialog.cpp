@@ -37,7 +37,7 @@ QTableWidgetItem *cell(const QString &text, Qt::Alignment alignment = Qt::AlignL
 } // namespace
 
 JournalOfferDialog::JournalOfferDialog(const QString &question, const std::vector<Row> &rows, QWidget *parent)
-    : QDialog(parent), m_question(new QLabel(question, this)), m_table(new QTableWidget(int(rows.size()), int(kColumns.size()), this))
+    : QDialog(parent), m_question(new QLabel(QString(question).replace(u'\r', u'\n'), this)), m_table(new QTableWidget(int(rows.size()), int(kColumns.size()), this))
 {
     setObjectName(QStringLiteral("JournalOffer"));
     setWindowTitle(kCaption);
@@ -67,6 +67,8 @@ JournalOfferDialog::JournalOfferDialog(const QString &question, const std::vecto
         m_choices.push_back(choices);
     }
     m_table->resizeColumnsToContents();
+    for (const QComboBox *choices : m_choices)
+        m_table->setColumnWidth(kChoiceColumn, std::max(m_table->columnWidth(kChoiceColumn), choices->sizeHint().width()));
     m_table->horizontalHeader()->setStretchLastSection(true);
 
     auto *buttons = new QDialogButtonBox(this);
@@ -89,6 +91,8 @@ JournalOfferDialog::JournalOfferDialog(const QString &question, const std::vecto
     const int height = m_table->horizontalHeader()->sizeHint().height() + 2 * m_table->frameWidth() +
                        shown * m_table->verticalHeader()->defaultSectionSize();
     m_table->setMinimumSize(std::max(width, 400), height);
+    if (rows.size() <= 12)
+        m_table->setMaximumHeight(height);
 }
 
 QString JournalOfferDialog::choice(std::size_t row) const

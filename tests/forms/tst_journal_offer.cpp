@@ -330,7 +330,7 @@ void TestJournalOffer::severalInOneBox()
         QCOMPARE(inBox, (QStringList{"erste", "zweite", "beschädigt", "fremd", "erfassung"}));
         QCOMPARE(box.rows[0].choices, (QStringList{"Wiederherstellen", "Speichern unter…", "Verwerfen", "Behalten"}));
         QCOMPARE(box.rows[1].choices, (QStringList{"Behalten", "Speichern unter…", "Verwerfen"}));
-        QVERIFY2(box.rows[1].cells[5].contains(QStringLiteral("Wiederherstellen nicht")), qPrintable(box.rows[1].cells[5]));
+        QVERIFY2(box.rows[1].cells[5].contains(QStringLiteral("nur eine lässt sich wiederherstellen")), qPrintable(box.rows[1].cells[5]));
         QCOMPARE(box.rows[1].cells.mid(1, 3), (QStringList{"Aufzeichnung", "2", "2"}));
         QVERIFY2(box.rows[2].cells[5].startsWith(QStringLiteral("beschädigt")), qPrintable(box.rows[2].cells[5]));
         QCOMPARE(box.rows[3].cells[1], QStringLiteral("unlesbar"));
