@@ -189,6 +189,11 @@ bool discardConfirmed(const std::vector<const recording::JournalSummary *> &disc
     std::size_t unsaved = 0;
     for (const recording::JournalSummary *journal : discarded)
         unsaved += journal->unsaved;
+    if (discarded.size() == 1 && !discarded.front()->readable)
+        return toolkit::choose(kCaption,
+                               QStringLiteral("„%1“ wird endgültig gelöscht; was darin steht, lässt sich nicht lesen.")
+                                   .arg(discarded.front()->path),
+                               {kKeep, kDiscard}) == 1;
     const QString text =
         discarded.size() == 1
             ? QStringLiteral("Die Aufzeichnung %1 wird endgültig gelöscht; %2 davon sind nirgends sonst gespeichert.")

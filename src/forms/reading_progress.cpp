@@ -26,8 +26,6 @@ ReadingProgress::ReadingProgress(QWidget *parent, std::size_t rows)
     m_dialog.setWindowTitle(QStringLiteral("Velkan Einlesen"));
     m_dialog.setMinimumDuration(300);
     m_dialog.setWindowModality(Qt::WindowModal);
-    m_dialog.setAutoClose(false);
-    m_dialog.setAutoReset(false);
 }
 
 recording::ScanProgress ReadingProgress::callback()

@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // The progress of reading a journal's rows (restoring it, saving it from the
 // offer): a dialog with the rows read of all, shown once the reading lasts,
-// that keeps the windows answering by handling events at most every 50 ms.
+// that keeps the windows answering by handling events at most every 50 ms
+// and closes once every row is read.
 #pragma once
 
 #include "recording/journal/journal_scan.h"

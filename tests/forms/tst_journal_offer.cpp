@@ -472,7 +472,8 @@ void TestJournalOffer::takenByAnotherMeanwhile()
 }
 
 // A journal whose lines this version does not know: named, kept as it is
-// with "Behalten", and offered again at the next start.
+// with "Behalten", and offered again at the next start; discarded after a
+// second question.
 void TestJournalOffer::foreignJournalLeftAlone()
 {
     const QByteArray bytes = foreignJournal();
@@ -492,6 +493,15 @@ void TestJournalOffer::foreignJournalLeftAlone()
         QCOMPARE(w.rows(), 0);
         QCOMPARE(readAll(path), bytes);
     }
+    // Discarded, it is asked for once more by its name.
+    OfferWindows w;
+    QVERIFY(w.ready());
+    w.offers.answers = {{{0, QStringLiteral("Verwerfen")}}};
+    w.boxes.setAnswer(QStringLiteral("Verwerfen"));
+    w.shell.offerLeftJournals(m_folder);
+    QCOMPARE(w.boxes.boxes().size(), 1);
+    QVERIFY2(QString(w.boxes.boxes()[0].text).remove(QChar(0x200B)).contains(path), qPrintable(w.boxes.boxes()[0].text));
+    QVERIFY(!QFile::exists(path));
 }
 
 // Cut before its header reached the disk, a journal holds nothing: removed
