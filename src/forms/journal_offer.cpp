@@ -170,8 +170,10 @@ std::optional<QStringList> ask(QWidget *parent, const std::vector<recording::Jou
     for (const recording::JournalSummary &journal : left) {
         const bool here = restorable && isRecording(journal);
         rows.push_back(rowOf(journal, here, canOpen));
-        if (here)
-            restorable = false, firstRestorable = true;
+        if (here) {
+            restorable = false;
+            firstRestorable = true;
+        }
     }
     JournalOfferDialog dialog(questionFor(left, firstRestorable || !isRecording(left.front())), rows, parent);
     if (dialog.exec() != QDialog::Accepted)
