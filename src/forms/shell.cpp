@@ -17,7 +17,7 @@ Shell::Shell()
     connect(&Form2, &TForm2::dataLinesInput, &Form1, &TForm1::setDataLinesInput);
 }
 
-void Shell::offerLeftJournals(const QString &folder)
+void Shell::offerLeftJournals(const QString &folder, const OpenCapture &openCapture)
 {
     forms::offerLeftJournals(
         &Form1,
@@ -27,7 +27,7 @@ void Shell::offerLeftJournals(const QString &folder)
             showInput();
             return true;
         },
-        folder);
+        folder, openCapture);
 }
 
 // The output window hides with its timers still ticking.
