@@ -89,12 +89,16 @@ void SaveJob::run()
     } catch (const std::exception &error) {
         m_outcome = {End::Failed, QString::fromLocal8Bit(error.what())};
     }
+    m_ended = std::chrono::steady_clock::now();
     m_finished.store(true, std::memory_order_release);
 }
 
 std::size_t SaveJob::rowsDone() const { return std::min(m_snapshot->done(), m_rows); }
 
-std::chrono::steady_clock::duration SaveJob::running() const { return std::chrono::steady_clock::now() - m_began; }
+std::chrono::steady_clock::duration SaveJob::running() const
+{
+    return (finished() ? m_ended : std::chrono::steady_clock::now()) - m_began;
+}
 
 void SaveJob::cancel() { m_snapshot->cancel(); }
 

@@ -47,6 +47,7 @@ public:
     // The rows it saves, and how many of them are written (read) so far.
     [[nodiscard]] std::size_t rows() const { return m_rows; }
     [[nodiscard]] std::size_t rowsDone() const;
+    // Since it began; once finished, from its beginning to its end.
     [[nodiscard]] std::chrono::steady_clock::duration running() const;
     [[nodiscard]] bool finished() const { return m_finished.load(std::memory_order_acquire); }
 
@@ -70,6 +71,7 @@ private:
     CsvSaves m_csvSaves;
     Outcome m_outcome;
     std::chrono::steady_clock::time_point m_began;
+    std::chrono::steady_clock::time_point m_ended; // written before m_finished
     std::atomic<bool> m_finished{false};
     std::thread m_thread;
 };
