@@ -415,8 +415,7 @@ void RecordingPanel::Btn_AnhaltenClick()
 
 bool RecordingPanel::recover(const QString &path) { return recover(path, {}); }
 
-bool RecordingPanel::recover(const QString &path,
-                             const std::function<void(std::size_t done, std::size_t all)> &progress)
+bool RecordingPanel::recover(const QString &path, const RestoreProgress &progress)
 {
     try {
         m_session.restore(path, progress);

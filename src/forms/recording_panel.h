@@ -47,7 +47,8 @@ public:
     // unsaved and paused; false where it could not (a box says why).
     [[nodiscard]] bool recover(const QString &path);
     // As recover(), telling `progress` how far the reading of its rows is.
-    [[nodiscard]] bool recover(const QString &path, const std::function<void(std::size_t done, std::size_t all)> &progress);
+    using RestoreProgress = std::function<void(std::size_t done, std::size_t all)>;
+    [[nodiscard]] bool recover(const QString &path, const RestoreProgress &progress);
 
     // The port in use, for the header of each recording's journal.
     static void setPortName(const QString &name);
