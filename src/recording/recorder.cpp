@@ -53,6 +53,11 @@ void Recorder::start(Clock::time_point now)
 void Recorder::stop()
 {
     m_recording = false;
+    requestDurable();
+}
+
+void Recorder::requestDurable()
+{
     if (m_journal && m_journalWorks)
         m_journal->requestSync();
 }

@@ -102,6 +102,8 @@ public:
     // Waits until every row so far is durable in the journal; false without
     // a working journal.
     bool makeDurable();
+    // Asks the journal to make every row so far durable soon, without waiting.
+    void requestDurable();
     // Where every row is saved: removes the journal now, for an ending that
     // may not destroy the recorder (an exit handler); the rows stay readable.
     void endJournalIfSaved();

@@ -76,9 +76,10 @@ void Session::noteWrite(std::uint8_t value, Clock::time_point at)
 void Session::beginSave(const QString &path)
 {
     (void)endSave(); // none should run; should one, it ends first
-    // The journal durable as the file is saved; the rows as they stand now,
+    // The journal made durable beside the save, not waited for: a sync of
+    // a long journal would hold up the readings. The rows as they stand now;
     // later ones stay unsaved.
-    (void)m_recorder.makeDurable();
+    m_recorder.requestDurable();
     m_save = std::make_unique<SaveJob>(path, m_recorder, m_recorder.writes(), m_recorder.gaps(), m_csvSaves);
 }
 

@@ -67,7 +67,8 @@ public:
     void giveUp() { m_recorder.markSaved(m_recorder.size()); }
 
     // Begins saving the rows there are now to `path` (its suffix names the
-    // format); the journal is made durable first. No save may be running.
+    // format); the journal is asked to be durable soon. A save still running
+    // is waited for first.
     void beginSave(const QString &path);
     // A save begun and not yet ended by endSave().
     [[nodiscard]] bool saving() const { return m_save != nullptr; }
