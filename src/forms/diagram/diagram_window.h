@@ -9,16 +9,9 @@
 
 #include "forms/diagram/timing_diagram.h"
 
-#include <QRect>
 #include <QWidget>
-#include <optional>
 
 namespace forms {
-
-// Where a window of `wanted` size (or the `stored` frame the user gave it)
-// stands on `available`: the stored frame where it fits, else moved and, if
-// larger than the area, shrunk onto it; a new one in the middle.
-[[nodiscard]] QRect keptOnScreen(std::optional<QRect> stored, QSize wanted, const QRect &available);
 
 class DiagramWindow : public QWidget {
     Q_OBJECT
@@ -35,13 +28,8 @@ public:
     void rowsArrived() { m_diagram->rowsArrived(); }
     [[nodiscard]] TimingDiagram &diagram() { return *m_diagram; }
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     void place();
-    void keep() const;
 
     TimingDiagram *m_diagram;
     bool m_placed = false;
