@@ -14,7 +14,9 @@
 #include "toolkit/process/application.h"
 #include "toolkit/widgets/message_box.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTimer>
@@ -34,6 +36,8 @@ constexpr auto kTableRefresh = std::chrono::milliseconds(50);
 constexpr auto kAckRefresh = std::chrono::milliseconds(250);
 
 const QString kCaption = QStringLiteral("Velkan Einlesen");
+const QString kSavingNow = QStringLiteral("Die Aufzeichnung wird gerade gespeichert.");
+constexpr int kSaveProgressRefresh = 100; // ms
 
 // The panels that exist, for an exit that does not close the windows.
 std::vector<RecordingPanel *> &livePanels()
@@ -54,14 +58,14 @@ QString &journalPortName()
 RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
 {
     ui.setupUi(this);
-    m_recorder.useJournal(recording::journalFolder(), journalPortName());
+    m_session.recorder().useJournal(recording::journalFolder(), journalPortName());
     for (const int interval : kIntervals)
         ui.ComboBox_Intervall->addItem(QStringLiteral("%1 ms").arg(interval), interval);
     ui.ComboBox_Intervall->setCurrentIndex(
         static_cast<int>(std::find(kIntervals.begin(), kIntervals.end(), kDefaultInterval) -
                          kIntervals.begin()));
 
-    m_model.setGaps(m_recorder.gaps());
+    m_model.setGaps(m_session.recorder().gaps());
     ui.Tabelle->setRowsModel(&m_model);
     // Fixed row heights and column widths: the view never measures the rows,
     // so a million of them scroll as lightly as ten; beyond 65 536 rows it
@@ -74,9 +78,9 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
     // A recording that brings a column (the data lines read in) resets the model.
     connect(&m_model, &QAbstractItemModel::modelReset, this, &RecordingPanel::sizeColumns);
 
-    ui.Diagramm->setSource(m_recorder);
-    ui.Diagramm->setWriteLog(m_recorder.writes());
-    ui.Diagramm->setGaps(m_recorder.gaps());
+    ui.Diagramm->setSource(m_session.recorder());
+    ui.Diagramm->setWriteLog(m_session.recorder().writes());
+    ui.Diagramm->setGaps(m_session.recorder().gaps());
     ui.Label_Tasten->setToolTip(
         QStringLiteral("Strg+Rad oder + und −: Zoom um die Maus (Rad allein, wo alle Spuren passen); Rad: "
                        "Spuren rollen; Ziehen oder ← und →: Verschieben; Ziehen mit rechter Maustaste: Zoom auf "
@@ -87,13 +91,13 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
     connect(ui.Btn_Fenster, &QPushButton::clicked, this, [this] {
         if (!m_diagramWindow)
             m_diagramWindow = new DiagramWindow(this);
-        m_diagramWindow->open(m_recorder, &m_recorder.writes(), &m_recorder.gaps());
+        m_diagramWindow->open(m_session.recorder(), &m_session.recorder().writes(), &m_session.recorder().gaps());
     });
 
     m_timer.setObjectName(QStringLiteral("Timer_Abtastung"));
     m_timer.onTimer.connect(this, &RecordingPanel::SamplingTimer);
     m_timer.setInterval(kDefaultInterval);
-    m_recorder.setInterval(std::chrono::milliseconds(kDefaultInterval));
+    m_session.recorder().setInterval(std::chrono::milliseconds(kDefaultInterval));
     connect(ui.Btn_Aufzeichnen, &QPushButton::clicked, this, &RecordingPanel::Btn_AufzeichnenClick);
     connect(ui.Btn_Anhalten, &QPushButton::clicked, this, &RecordingPanel::Btn_AnhaltenClick);
     connect(ui.Btn_Leeren, &QPushButton::clicked, this, &RecordingPanel::Btn_LeerenClick);
@@ -150,12 +154,12 @@ void RecordingPanel::setPortName(const QString &name)
 {
     journalPortName() = name;
     for (RecordingPanel *panel : livePanels())
-        panel->m_recorder.useJournal(recording::journalFolder(), name);
+        panel->m_session.recorder().useJournal(recording::journalFolder(), name);
 }
 
 void RecordingPanel::reportJournalProblem()
 {
-    const std::optional<QString> problem = m_recorder.takeJournalProblem();
+    const std::optional<QString> problem = m_session.recorder().takeJournalProblem();
     if (!problem)
         return;
     // After the sample that found it, once the event loop runs: the box does
@@ -190,7 +194,7 @@ void RecordingPanel::saveAllAtExit()
 void RecordingPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_recorder.recording())
+    if (!m_session.recorder().recording())
         toolkit::guarded([this] { restartAck(); });
     updateSampling();
     toolkit::guarded([this] { sample(); });
@@ -202,7 +206,7 @@ void RecordingPanel::hideEvent(QHideEvent *event)
     updateSampling();
 }
 
-void RecordingPanel::updateSampling() { m_timer.setEnabled(isVisible() || m_recorder.recording()); }
+void RecordingPanel::updateSampling() { m_timer.setEnabled(isVisible() || m_session.recorder().recording()); }
 
 // --- reading the port ---
 
@@ -218,7 +222,7 @@ void RecordingPanel::SamplingTimer()
 void RecordingPanel::portFailed()
 {
     // A port that fails once fails on every tick: stop, then say why once.
-    m_recorder.stop();
+    m_session.recorder().stop();
     m_timer.setEnabled(false);
     showState();
     toolkit::Application::handleException(std::current_exception());
@@ -282,40 +286,22 @@ void RecordingPanel::sample()
     const bool input = port::dataInput();
     if (input)
         m_lines = PortIn(port::kDataRegister);
-    // The window's own count always; the recording's only while it runs.
-    const bool counted = m_recorder.recording();
+    recording::PortReading reading{status, input ? std::int16_t(m_lines) : std::int16_t(-1), m_control, {}};
+    // The window's own count always; the recording's (in the session) only while it runs.
     if (port::hasInterrupt()) {
-        const int interrupts = port::takeInterrupts();
-        m_ack.addInterrupts(interrupts);
-        if (counted)
-            m_recordingAck.addInterrupts(interrupts);
+        reading.interrupts = port::takeInterrupts();
+        m_ack.addInterrupts(*reading.interrupts);
     } else {
         m_ack.addSample(status);
-        if (counted)
-            m_recordingAck.addSample(status);
     }
     // The time of day costs a look at the time zone: only a recording needs it.
-    if (m_recorder.recording()) {
-        const auto now = recording::Recorder::Clock::now();
-        m_recorder.add(status, now, QTime::currentTime().msecsSinceStartOfDay(),
-                       {input ? std::int16_t(m_lines) : std::int16_t(-1), m_control, m_recordingAck.count()});
-        // Emptied while running, the recording begins again with this sample:
-        // the byte the register holds is its first write, at its beginning.
-        if (m_recorder.writes().empty() && m_recorder.size() == 1)
-            m_recorder.addWrite(0, port::dataLatch());
-    }
+    if (m_session.recording())
+        m_session.take(reading, recording::Recorder::Clock::now(), QTime::currentTime().msecsSinceStartOfDay(),
+                       port::dataLatch());
     reportJournalProblem();
     // A hidden panel only records; it shows everything when it is shown again.
     if (isVisible())
         showState();
-}
-
-void RecordingPanel::noteWrite(std::uint8_t value, port::DataWriteClock::time_point at)
-{
-    if (!m_recorder.recording())
-        return; // a pause keeps no writes
-    if (const auto elapsed = m_recorder.elapsedUs(at))
-        m_recorder.addWrite(*elapsed, value);
 }
 
 void RecordingPanel::showStatus(std::uint8_t status)
@@ -345,7 +331,7 @@ void RecordingPanel::showAck(bool now)
     m_ackShown = time;
     const bool sampled = !port::hasInterrupt();
     // While a recording runs, its count (the one in its rows); else the window's own.
-    const recording::AckCounter &shown = m_recorder.recording() ? m_recordingAck : m_ack;
+    const recording::AckCounter &shown = m_session.recording() ? m_session.ack() : m_ack;
     const QString rate = QString::number(shown.perSecond(time), 'f', 1).replace(u'.', u',');
     const auto pulses = shown.count();
     ui.Label_ACK->setText(QStringLiteral("ACK: %1 %2, %3/s%4")
@@ -353,7 +339,7 @@ void RecordingPanel::showAck(bool now)
                               .arg(pulses == 1 ? QStringLiteral("Impuls") : QStringLiteral("Impulse"), rate,
                                    sampled ? QStringLiteral(" (abgetastet)")
                                                  : QString()));
-    const QString since = m_recorder.recording() ? QStringLiteral("seit Beginn der Aufzeichnung")
+    const QString since = m_session.recorder().recording() ? QStringLiteral("seit Beginn der Aufzeichnung")
                                                  : QStringLiteral("seit das Fenster gezeigt wird");
     ui.Label_ACK->setToolTip(
         sampled ? QStringLiteral("Steigende Flanken an ACK (Pin 10) in den abgetasteten Statusbytes, %1. Der Port "
@@ -369,10 +355,10 @@ void RecordingPanel::showState()
     showAck(false);
     if (m_lastStatus >= 0)
         showStatus(static_cast<std::uint8_t>(m_lastStatus));
-    ui.Btn_Aufzeichnen->setEnabled(!m_recorder.recording());
-    ui.Btn_Anhalten->setEnabled(m_recorder.recording());
-    ui.Btn_Leeren->setEnabled(!m_recorder.empty());
-    ui.Btn_Speichern->setEnabled(!m_recorder.empty());
+    ui.Btn_Aufzeichnen->setEnabled(!m_session.recorder().recording());
+    ui.Btn_Anhalten->setEnabled(m_session.recorder().recording());
+    ui.Btn_Leeren->setEnabled(!m_session.recorder().empty());
+    ui.Btn_Speichern->setEnabled(!m_session.recorder().empty());
     showGaps();
 
     // The diagram takes the new rows in with the display's next frame.
@@ -380,16 +366,16 @@ void RecordingPanel::showState()
     if (m_diagramWindow)
         m_diagramWindow->rowsArrived();
     const auto now = recording::Recorder::Clock::now();
-    const auto rows = m_recorder.size();
+    const auto rows = m_session.recorder().size();
     const bool emptied = rows < static_cast<std::size_t>(m_model.rowCount());
-    if (m_recorder.recording() && !emptied && now - m_tableShown < kTableRefresh)
+    if (m_session.recorder().recording() && !emptied && now - m_tableShown < kTableRefresh)
         return;
     m_tableShown = now;
     const int rowsBefore = m_model.rowCount();
     m_model.sync();
     if (m_model.rowCount() == rowsBefore && !emptied)
         return;
-    if (m_recorder.recording() && isVisible())
+    if (m_session.recorder().recording() && isVisible())
         ui.Tabelle->scrollToBottom();
     ui.Label_Zeilen->setText(rows == 1 ? QStringLiteral("1 Zeile") : QStringLiteral("%1 Zeilen").arg(rows));
 }
@@ -397,7 +383,7 @@ void RecordingPanel::showState()
 // Readings that came late, as gaps: how many and the longest.
 void RecordingPanel::showGaps()
 {
-    const recording::GapList &gaps = m_recorder.gaps();
+    const recording::GapList &gaps = m_session.recorder().gaps();
     if (gaps.size() == m_gapsShown)
         return;
     m_gapsShown = gaps.size();
@@ -412,19 +398,7 @@ void RecordingPanel::showGaps()
 
 void RecordingPanel::Btn_AufzeichnenClick()
 {
-    const auto now = recording::Recorder::Clock::now();
-    // A new recording counts ACK from its beginning; one going on after a
-    // pause holds its count.
-    if (m_recorder.empty())
-        m_recordingAck.restart(now);
-    else
-        m_recordingAck.resume();
-    m_recorder.start(now);
-    // The byte the register holds at the beginning is the first write (at 0
-    // µs); on going on after a pause, the byte then, where writes in the pause
-    // changed it (or where the recording was taken over without its writes).
-    if (m_recorder.writes().empty() || m_recorder.writes().last().value != port::dataLatch())
-        noteWrite(port::dataLatch(), now);
+    m_session.start(recording::Recorder::Clock::now(), port::dataLatch());
     updateSampling();
     sample(); // the first row at once
     showState();
@@ -433,7 +407,7 @@ void RecordingPanel::Btn_AufzeichnenClick()
 
 void RecordingPanel::Btn_AnhaltenClick()
 {
-    m_recorder.stop();
+    m_session.pause();
     updateSampling();
     showState();
     ui.Btn_Aufzeichnen->setFocus();
@@ -442,17 +416,11 @@ void RecordingPanel::Btn_AnhaltenClick()
 bool RecordingPanel::recover(const QString &path, const recording::ScanProgress &progress)
 {
     try {
-        m_recorder.recover(path, progress);
+        m_session.restore(path, progress);
     } catch (const recording::JournalError &error) {
         toolkit::showError(kCaption, error.message());
         return false;
     }
-    // The journal brings its writes (none from a journal of the first
-    // format); none of its rows went to a .csv of ours. Its ACK count goes
-    // on from its last row.
-    m_csvSaves.clear();
-    m_recordingAck.restart(recording::Recorder::Clock::now(),
-                           m_recorder.empty() ? 0 : m_recorder.at(m_recorder.size() - 1).ackPulses);
     updateSampling();
     showState();
     return true;
@@ -460,19 +428,25 @@ bool RecordingPanel::recover(const QString &path, const recording::ScanProgress 
 
 void RecordingPanel::Btn_LeerenClick()
 {
-    if (m_recorder.unsaved() &&
-        toolkit::ask(kCaption, QStringLiteral("Die Aufzeichnung ist nicht gespeichert. Trotzdem leeren?"), false,
-                     toolkit::Answer::No) != toolkit::Answer::Yes)
+    if (m_session.saving()) {
+        // Asked once: the save stops, its target stays as it was.
+        if (toolkit::ask(kCaption, kSavingNow + QStringLiteral(" Speichern abbrechen und die Aufzeichnung leeren?"),
+                         false, toolkit::Answer::No) != toolkit::Answer::Yes)
+            return;
+        m_session.cancelSave();
+        endSave();
+    } else if (m_session.unsaved() &&
+               toolkit::ask(kCaption, QStringLiteral("Die Aufzeichnung ist nicht gespeichert. Trotzdem leeren?"),
+                            false, toolkit::Answer::No) != toolkit::Answer::Yes) {
         return;
-    m_recorder.clear();
-    m_csvSaves.clear();
-    m_recordingAck.restart(recording::Recorder::Clock::now());
+    }
+    m_session.clear();
     showState();
 }
 
 void RecordingPanel::CheckBox_NurAenderungenClick()
 {
-    m_recorder.setOnlyChanges(ui.CheckBox_NurAenderungen->isChecked());
+    m_session.recorder().setOnlyChanges(ui.CheckBox_NurAenderungen->isChecked());
 }
 
 void RecordingPanel::ComboBox_IntervallChange()
@@ -481,7 +455,7 @@ void RecordingPanel::ComboBox_IntervallChange()
     if (index < 0 || index >= int(kIntervals.size()))
         return;
     m_timer.setInterval(kIntervals[std::size_t(index)]);
-    m_recorder.setInterval(std::chrono::milliseconds(kIntervals[std::size_t(index)]));
+    m_session.recorder().setInterval(std::chrono::milliseconds(kIntervals[std::size_t(index)]));
 }
 
 // --- saving ---
@@ -490,37 +464,89 @@ void RecordingPanel::Btn_SpeichernClick() { (void)save(); }
 
 bool RecordingPanel::save()
 {
-    const QString path = SaveDialog::ask(this, m_recorder.size());
-    if (path.isEmpty())
-        return false;
-    // The journal durable as the file is saved; the samples as they stand
-    // once the file is chosen, later ones stay unsaved. The writers read
-    // them from the recorder as they go.
-    (void)m_recorder.makeDurable();
-    reportJournalProblem();
-    const std::size_t count = m_recorder.size();
-    try {
-        recording::saveBySuffix(path, m_recorder, m_recorder.writes(), &m_csvSaves,
-                                 m_recorder.gaps().empty() ? nullptr : &m_recorder.gaps());
-    } catch (const recording::SaveError &error) {
-        toolkit::showError(toolkit::Application::title(),
-                           error.message() + QStringLiteral("\rDie Aufzeichnung bleibt im Fenster."));
+    if (m_session.saving()) {
+        toolkit::showInformation(kCaption, kSavingNow + QStringLiteral(" Ein weiteres Speichern geht, wenn es "
+                                                                       "fertig oder abgebrochen ist."));
         return false;
     }
-    m_recorder.markSaved(count);
-    return true;
+    const QString path = SaveDialog::ask(this, m_session.recorder().size());
+    if (path.isEmpty())
+        return false;
+    // The rows as they stand once the file is chosen; later ones stay unsaved.
+    m_session.beginSave(path);
+    reportJournalProblem();
+    showSaveProgress();
+    return waitForSave() && endSave();
+}
+
+bool RecordingPanel::waitForSave()
+{
+    // The window goes on meanwhile: readings, the output window's runs, the
+    // progress. The loop ends when the save has ended, or earlier where the
+    // tool ends (the application's exit ends every loop).
+    QEventLoop loop;
+    QTimer tick;
+    bool ended = false;
+    connect(&tick, &QTimer::timeout, &loop, [this, &loop, &ended] {
+        if (!m_session.saving() || m_session.save()->finished()) {
+            ended = true;
+            loop.quit();
+        } else {
+            showSaveProgress();
+        }
+    });
+    tick.start(kSaveProgressRefresh);
+    loop.exec();
+    return ended;
+}
+
+bool RecordingPanel::endSave()
+{
+    const std::optional<recording::SaveJob::Outcome> outcome = m_session.endSave();
+    if (m_saveProgress)
+        m_saveProgress->hide();
+    showState();
+    if (!outcome)
+        return false; // ended by another who waited for it
+    if (outcome->end == recording::SaveJob::End::Failed)
+        toolkit::showError(toolkit::Application::title(),
+                           outcome->message + QStringLiteral("\rDie Aufzeichnung bleibt im Fenster."));
+    return outcome->end == recording::SaveJob::End::Saved;
+}
+
+void RecordingPanel::showSaveProgress()
+{
+    const recording::SaveJob *job = m_session.save();
+    if (!job)
+        return;
+    if (!m_saveProgress) {
+        m_saveProgress = new SaveProgress(this);
+        connect(m_saveProgress, &SaveProgress::cancelled, this, [this] { m_session.cancelSave(); });
+    }
+    const auto running = std::chrono::duration_cast<std::chrono::milliseconds>(job->running());
+    m_saveProgress->show(job->rowsDone(), job->rows(), running);
 }
 
 bool RecordingPanel::confirmEnd()
 {
-    if (!m_recorder.unsaved())
+    if (m_session.saving()) {
+        // The safe answer waits: nothing of the recording is lost.
+        if (toolkit::ask(kCaption, kSavingNow + QStringLiteral(" Nach dem Speichern beenden?"), false,
+                         toolkit::Answer::Yes) != toolkit::Answer::Yes)
+            return false;
+        showSaveProgress();
+        if (!waitForSave())
+            return true; // the tool ends anyway; its end waits for the save
+        endSave();
+    }
+    if (!m_session.unsaved())
         return true;
     switch (toolkit::ask(kCaption,
                          QStringLiteral("Die Aufzeichnung ist noch nicht gespeichert. Speichern?"), true)) {
     case toolkit::Answer::Yes:
         return save();
     case toolkit::Answer::No:
-        m_recorder.markSaved(m_recorder.size()); // given up
+        m_session.giveUp();
         return true;
     case toolkit::Answer::Cancel:
         break;
@@ -530,16 +556,10 @@ bool RecordingPanel::confirmEnd()
 
 void RecordingPanel::saveWithoutUser()
 {
-    if (!m_recorder.unsaved())
-        return;
-    // The journal first: should the file fail, the next start offers it.
-    (void)m_recorder.makeDurable();
     try {
-        const QString path = recording::saveEmergency(m_recorder, QDateTime::currentDateTime());
-        m_recorder.markSaved(m_recorder.size());
-        // Saved: no journal of it is offered at the next start.
-        m_recorder.endJournalIfSaved();
-        std::fprintf(stderr, "velkan: Aufzeichnung gespeichert in %s\n", QFile::encodeName(path).constData());
+        // A running save first: where it succeeds, nothing is left unsaved.
+        if (const std::optional<QString> path = m_session.saveUnattended(QDateTime::currentDateTime()))
+            std::fprintf(stderr, "velkan: Aufzeichnung gespeichert in %s\n", QFile::encodeName(*path).constData());
     } catch (const recording::SaveError &error) {
         std::fprintf(stderr, "velkan: Aufzeichnung nicht gespeichert: %s\n", error.what());
     }

@@ -18,9 +18,9 @@
 
 #include "forms/diagram/diagram_window.h"
 #include "forms/diagram/timing_diagram.h"
+#include "forms/save_progress.h"
 #include "recording/ack_counter.h"
-#include "recording/files/csv_writer.h"
-#include "recording/recorder.h"
+#include "recording/session.h"
 #include "forms/table/sample_model.h"
 #include "toolkit/time/timer.h"
 #include "recording/write_log.h"
@@ -28,6 +28,7 @@
 #include "ui_recording_panel.h"
 
 #include <QWidget>
+#include <functional>
 
 namespace forms {
 
@@ -50,7 +51,7 @@ public:
     // The port in use, for the header of each recording's journal.
     static void setPortName(const QString &name);
     // The data register's writes while the recording ran, on its time axis.
-    [[nodiscard]] const recording::WriteLog &writeLog() const { return m_recorder.writes(); }
+    [[nodiscard]] const recording::WriteLog &writeLog() const { return m_session.recorder().writes(); }
 
 signals:
     // The data lines were turned to inputs (true) or back to outputs.
@@ -85,18 +86,25 @@ private:
     // The ACK count and its rate; the text changes at most every kAckRefresh.
     void showAck(bool now);
     void showGaps();
-    // The ACK count begins again (a new recording, or the window shown).
+    // The window's own ACK count begins again (the window shown).
     void restartAck();
-    // Keeps a write of the data register while the recording runs.
-    void noteWrite(std::uint8_t value, port::DataWriteClock::time_point at);
     // Switches the level of a control pin (1, 14, 16 or 17).
     void switchControlPin(int pin);
     // A port fault while in use: the recording stops, one box says why.
     void portFailed();
     // Runs the sampling timer while the panel is shown or a recording runs.
     void updateSampling();
-    // Asks for a file and saves; true once the recording is in a file.
+    // Asks for a file and saves, the window going on meanwhile; true once
+    // the recording is in a file.
     [[nodiscard]] bool save();
+    // Runs the window until the save has ended; false where the tool began
+    // to end meanwhile (the save then goes on, and the end waits for it).
+    [[nodiscard]] bool waitForSave();
+    // Ends the save that has ended: its progress goes, a failure gets its
+    // box; true where it saved.
+    bool endSave();
+    // The running save's progress as text.
+    void showSaveProgress();
     // Saves an unsaved recording without asking; says where on standard error.
     void saveWithoutUser();
     // The one box for a journal that could not be written, once.
@@ -105,19 +113,17 @@ private:
     static void saveAllAtExit();
 
     Ui::RecordingPanel ui;
-    recording::Recorder m_recorder;
-    forms::SampleModel m_model{m_recorder};
+    recording::Session m_session;
+    forms::SampleModel m_model{m_session.recorder()};
     port::DataWriteWatch m_writeWatch{[this](std::uint8_t value, port::DataWriteClock::time_point at) {
-        noteWrite(value, at);
+        m_session.noteWrite(value, at);
     }};
-    // Where the recording went as .csv, so that saving it there again adds
-    // only the rows since.
-    recording::CsvSaves m_csvSaves;
     toolkit::Timer m_timer{this};
+    // The running save's progress and its "Abbrechen", made when first needed.
+    SaveProgress *m_saveProgress = nullptr;
     int m_lastStatus = -1;
     std::uint8_t m_control = 0;
-    recording::AckCounter m_ack;          // the window's own, since it was shown
-    recording::AckCounter m_recordingAck; // the recording's: its rows' count
+    recording::AckCounter m_ack; // the window's own, since it was shown
     std::size_t m_gapsShown = 0;
     recording::Recorder::Clock::time_point m_ackShown{};
     std::uint8_t m_lines = 255; // the data lines' byte, read while they are inputs

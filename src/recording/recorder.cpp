@@ -53,6 +53,11 @@ void Recorder::start(Clock::time_point now)
 void Recorder::stop()
 {
     m_recording = false;
+    requestDurable();
+}
+
+void Recorder::requestDurable()
+{
     if (m_journal && m_journalWorks)
         m_journal->requestSync();
 }
@@ -73,10 +78,13 @@ void Recorder::clear()
 {
     m_savedCount = m_size; // nothing of it is to be offered again
     dropJournal();
-    m_tail.clear();
-    m_tail.shrink_to_fit();
+    {
+        const std::lock_guard lock(m_tailMutex);
+        m_tail.clear();
+        m_tail.shrink_to_fit();
+        m_tailFirst = 0;
+    }
     m_size = 0;
-    m_tailFirst = 0;
     m_last.reset();
     m_columns = {};
     m_savedCount = 0;
@@ -98,6 +106,7 @@ void Recorder::checkJournal()
     std::vector<Sample> older(m_tailFirst);
     if (!m_journal->readRows(0, older) && m_tailFirst > 0) // a disk gone, not only full
         *m_journalProblem += QStringLiteral(" Die Zeilen 1 bis %1 lassen sich auch nicht mehr lesen.").arg(m_tailFirst);
+    const std::lock_guard lock(m_tailMutex);
     m_tail.insert(m_tail.begin(), older.begin(), older.end());
     m_tailFirst = 0;
 }
@@ -109,6 +118,7 @@ void Recorder::trimTail()
     const std::size_t keepFrom = std::min(m_journal->written(), m_size - kTailRows);
     if (keepFrom < m_tailFirst + kTailRows)
         return;
+    const std::lock_guard lock(m_tailMutex);
     m_tail.erase(m_tail.begin(), m_tail.begin() + std::ptrdiff_t(keepFrom - m_tailFirst));
     m_tailFirst = keepFrom;
 }
@@ -127,7 +137,10 @@ bool Recorder::add(std::uint8_t status, Clock::time_point now, std::int32_t msOf
     const auto carries = std::uint8_t((lines.control ? kCarriesControl : 0) | (lines.ackPulses ? kCarriesAck : 0));
     const Sample sample{elapsed.count() * 1000, msOfDay,  status, lines.data, lines.control.value_or(0), carries,
                         lines.ackPulses.value_or(0)};
-    m_tail.push_back(sample);
+    {
+        const std::lock_guard lock(m_tailMutex);
+        m_tail.push_back(sample);
+    }
     ++m_size;
     m_last = sample;
     m_columns.include(sample);
@@ -172,16 +185,25 @@ bool Recorder::read(std::size_t first, std::span<Sample> out) const
 {
     std::size_t done = 0;
     bool whole = true;
-    if (first < m_tailFirst) {
-        done = std::min(out.size(), m_tailFirst - first);
-        whole = m_journal->readRows(first, out.first(done));
+    while (done < out.size()) {
+        std::size_t inJournal = 0;
+        {
+            const std::lock_guard lock(m_tailMutex);
+            const std::size_t at = first + done;
+            if (at >= m_tailFirst) {
+                // A read that lies wholly in the journal never comes here: m_tail
+                // may be empty then, and its data() a null pointer that takes no offset.
+                std::copy_n(m_tail.begin() + std::ptrdiff_t(at - m_tailFirst), out.size() - done,
+                            out.begin() + std::ptrdiff_t(done));
+                return whole;
+            }
+            inJournal = std::min(out.size() - done, m_tailFirst - at);
+        }
+        // Rows in the journal stay there: read without holding up the rows
+        // being added. The tail may have moved on meanwhile, so look again.
+        whole = m_journal->readRows(first + done, out.subspan(done, inJournal)) && whole;
+        done += inJournal;
     }
-    // A read that lies wholly in the journal touches no tail: m_tail may be
-    // empty then, and its data() a null pointer that takes no offset.
-    if (done == out.size())
-        return whole;
-    const std::size_t from = first + done - m_tailFirst;
-    std::copy_n(m_tail.begin() + std::ptrdiff_t(from), out.size() - done, out.begin() + std::ptrdiff_t(done));
     return whole;
 }
 
@@ -199,7 +221,10 @@ void Recorder::recover(const QString &path, const ScanProgress &progress)
     m_journal = std::move(adopted.writer);
     m_journalWorks = true;
     m_size = adopted.rows;
-    m_tailFirst = adopted.rows;
+    {
+        const std::lock_guard lock(m_tailMutex);
+        m_tailFirst = adopted.rows;
+    }
     m_last = adopted.last;
     m_columns = adopted.columns;
     m_writes = std::move(adopted.writes);

@@ -26,6 +26,7 @@
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -77,11 +78,15 @@ public:
     [[nodiscard]] const GapList &gaps() const { return m_gaps; }
 
     [[nodiscard]] std::size_t size() const override { return m_size; }
+    // Safe on another thread (a save) for rows below a size() read before,
+    // while this one adds rows; nothing else is.
     [[nodiscard]] bool read(std::size_t first, std::span<Sample> out) const override;
     [[nodiscard]] Columns columns() const override { return m_columns; }
     // All samples, copied: for callers that do not read through SampleSource yet.
     [[nodiscard]] std::vector<Sample> samples() const;
     [[nodiscard]] bool unsaved() const { return m_savedCount != m_size; }
+    // The rows after the last saved one.
+    [[nodiscard]] std::size_t unsavedRows() const { return m_size - m_savedCount; }
     // The first `count` samples are saved (or given up by the user).
     // The journal notes it, so that a journal left with every row saved is
     // not offered again.
@@ -90,12 +95,15 @@ public:
     // Takes over a journal left by another run as this recording, paused and
     // unsaved; new rows are appended to it. The current recording is
     // emptied first. Throws JournalError (another process holds it, it is of
-    // another version, the file cannot be read or written).
+    // another version, the file cannot be read or written). `progress`
+    // hears how far the reading of its rows is.
     void recover(const QString &path, const ScanProgress &progress = {});
 
     // Waits until every row so far is durable in the journal; false without
     // a working journal.
     bool makeDurable();
+    // Asks the journal to make every row so far durable soon, without waiting.
+    void requestDurable();
     // Where every row is saved: removes the journal now, for an ending that
     // may not destroy the recorder (an exit handler); the rows stay readable.
     void endJournalIfSaved();
@@ -114,6 +122,9 @@ private:
     std::size_t m_size = 0;
     std::size_t m_tailFirst = 0; // the row m_tail begins with; those before are in the journal
     std::vector<Sample> m_tail;
+    // Guards m_tail and m_tailFirst against a read on another thread; the
+    // owner's thread takes it only where it changes them.
+    mutable std::mutex m_tailMutex;
     std::optional<Sample> m_last;
     Columns m_columns;
     Clock::time_point m_begin;
