@@ -90,6 +90,18 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
         m_diagramWindow->open(m_recorder, &m_recorder.writes(), &m_recorder.gaps());
     });
 
+    // The fast capture beside the view's tabs, where the row has room.
+    auto *quickCapture = new QPushButton(QStringLiteral("Schnellerfassung…"), ui.Ansicht);
+    quickCapture->setObjectName(QStringLiteral("Btn_Schnellerfassung"));
+    ui.Ansicht->setCornerWidget(quickCapture, Qt::TopRightCorner);
+    connect(quickCapture, &QPushButton::clicked, this, [this] {
+        if (!m_captureDialog)
+            m_captureDialog = new CaptureDialog(journalPortName(), this);
+        m_captureDialog->show();
+        m_captureDialog->raise();
+        m_captureDialog->activateWindow();
+    });
+
     m_timer.setObjectName(QStringLiteral("Timer_Abtastung"));
     m_timer.onTimer.connect(this, &RecordingPanel::SamplingTimer);
     m_timer.setInterval(kDefaultInterval);
@@ -513,6 +525,8 @@ bool RecordingPanel::save()
 
 bool RecordingPanel::confirmEnd()
 {
+    if (!confirmCapturesEnd())
+        return false;
     if (!m_recorder.unsaved())
         return true;
     switch (toolkit::ask(kCaption,

@@ -9,6 +9,8 @@
 
 #include "forms/diagram/timing_diagram.h"
 
+#include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QRect>
 #include <QWidget>
 #include <optional>
@@ -34,6 +36,8 @@ public:
     // Rows were added to the source.
     void rowsArrived() { m_diagram->rowsArrived(); }
     [[nodiscard]] TimingDiagram &diagram() { return *m_diagram; }
+    // A button of the window's user, in the row below the diagram, after "Alles".
+    void addButton(QAbstractButton *button);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -44,6 +48,7 @@ private:
     void keep() const;
 
     TimingDiagram *m_diagram;
+    QHBoxLayout *m_buttons;
     bool m_placed = false;
 };
 
