@@ -91,7 +91,7 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
     });
 
     // The fast capture beside the view's tabs, where the row has room.
-    auto *quickCapture = new QPushButton(QStringLiteral("Schnellerfassung…"), ui.Ansicht);
+    auto *quickCapture = new QPushButton(QStringLiteral("Sch&nellerfassung…"), ui.Ansicht);
     quickCapture->setObjectName(QStringLiteral("Btn_Schnellerfassung"));
     ui.Ansicht->setCornerWidget(quickCapture, Qt::TopRightCorner);
     connect(quickCapture, &QPushButton::clicked, this, [this] {

@@ -75,6 +75,9 @@ CaptureDialog::CaptureDialog(const QString &portName, QWidget *parent) : QDialog
         ui.ComboBox_Einheit->addItem(QString::fromUtf8(unit.text));
     ui.ComboBox_Einheit->setCurrentIndex(kDefaultUnit);
     ui.ProgressBar_Fortschritt->setRange(0, 100);
+    // Room for the summary's lines from the start, so that the dialog need not grow.
+    ui.Label_Zustand->setMinimumHeight(3 * ui.Label_Zustand->fontMetrics().lineSpacing());
+    ui.Label_Zustand->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ComboBox_AusloeserChange();
 
     m_poll.setObjectName(QStringLiteral("Timer_Erfassung"));
