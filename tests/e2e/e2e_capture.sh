@@ -67,7 +67,11 @@ for wire in pin10_ACK pin15_ERROR pin2_D0 gap; do
 done
 echo "e2e_capture: the .vcd read by sigrok-cli, $(grep -c '^#' "$saved") marks"
 
-# Saved: the tool ends without a question.
+# The dialog closed (Escape), the capture saved: the tool ends without a question.
+capture_dialog_open
+window=$found
+activate_window "the capture's dialog to be active"
+xdotool key --clearmodifiers Escape
 window=$input
 activate_window "the input window to be active"
 xdotool key --clearmodifiers alt+F4

@@ -62,6 +62,10 @@ const QString kNoJournal = QStringLiteral("\nOhne Journal: %1");
 CaptureDialog::CaptureDialog(const QString &portName, QWidget *parent) : QDialog(parent), m_portName(portName)
 {
     ui.setupUi(this);
+    // The input window waits while the dialog is open: its control pins and
+    // its data direction must not change under a capture. The output window
+    // stays free, its writes go through the capture.
+    setWindowModality(Qt::WindowModal);
     for (const LinesChoice &choice : kLines)
         ui.ComboBox_Leitungen->addItem(QString::fromUtf8(choice.text));
     for (const TriggerChoice &choice : kTriggers)
@@ -215,9 +219,12 @@ void CaptureDialog::finish()
         text += kNoJournal.arg(error.message());
     }
     showState(text);
-    m_result = new CaptureWindow(parentWidget(), std::move(result), std::move(journal));
+    // The dialog's own, so that its modality does not hold the result's window.
+    m_result = new CaptureWindow(this, std::move(result), std::move(journal));
     ui.Btn_Speichern->setEnabled(true);
-    connect(m_result, &QObject::destroyed, this, [this] { ui.Btn_Speichern->setEnabled(false); });
+    // Tied to the button, which may go first when the dialog goes.
+    QPushButton *saveButton = ui.Btn_Speichern;
+    connect(m_result, &QObject::destroyed, saveButton, [saveButton] { saveButton->setEnabled(false); });
 }
 
 void CaptureDialog::showRunning(bool running)

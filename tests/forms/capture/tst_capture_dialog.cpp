@@ -340,6 +340,9 @@ private slots:
         QVERIFY2(window, qPrintable(ui.state->text()));
         const QString journal = window->journalPath();
         QVERIFY(QFile::exists(journal));
+        // The dialog closed, the result's window stays.
+        QVERIFY(dialog.close());
+        QVERIFY(window->isVisible());
         // The journal's thread writes it within a moment.
         QTRY_COMPARE(journalRows(journal), window->result().size());
 
