@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "forms/capture/capture_save_dialog.h"
 
-#include "recording/files/save_target.h"
+#include "forms/save_dialog.h"
 #include "toolkit/process/application.h"
 #include "toolkit/widgets/message_box.h"
 
@@ -21,24 +21,6 @@ QString &lastFolder()
 {
     static QString folder = QDir::homePath();
     return folder;
-}
-
-// Whether a save to `path` would be refused for what the name is; says why.
-bool refused(const QString &path)
-{
-    const recording::SaveTarget target(path);
-    switch (target.refusal()) {
-    case recording::SaveTarget::Refusal::ForeignLink:
-    case recording::SaveTarget::Refusal::DanglingLink:
-    case recording::SaveTarget::Refusal::NotRegular:
-        break;
-    default:
-        return false;
-    }
-    toolkit::showError(toolkit::Application::title(),
-                       QStringLiteral("„%1“ wird nicht gespeichert: %2. Bitte einen anderen Namen wählen.")
-                           .arg(QFileInfo(path).fileName(), target.cause()));
-    return true;
 }
 
 } // namespace
@@ -61,6 +43,7 @@ CaptureSaveDialog::CaptureSaveDialog(QWidget *parent) : QFileDialog(parent)
 
 QString CaptureSaveDialog::ask(QWidget *parent)
 {
+    const GermanQtTexts german;
     CaptureSaveDialog dialog(parent);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -98,7 +81,7 @@ void CaptureSaveDialog::accept()
                                    .arg(QFileInfo(files[0]).fileName()));
             return;
         }
-        if (refused(files[0]))
+        if (refusedName(files[0]))
             return;
     }
     QFileDialog::accept();

@@ -54,6 +54,26 @@ struct Controls {
     QPushButton *save = child<QPushButton>(dialog, "Btn_Speichern");
 };
 
+// The dialog on `Port`, installed behind PortOut/PortIn, shown over a parent
+// standing for the input window.
+template <class Port>
+struct Session {
+    struct Parts {
+        Port &port;
+        forms::CaptureDialog &dialog;
+        Controls &ui;
+        QWidget &parent;
+    };
+    Session() { dialog.show(); }
+    Parts parts() { return {port, dialog, ui, parent}; }
+
+    Port port;
+    port::ScopedBackend installed{port};
+    QWidget parent;
+    forms::CaptureDialog dialog{QStringLiteral("Test"), &parent};
+    Controls ui{dialog};
+};
+
 // Sets the length as typed: a number and its unit.
 void setLength(Controls &ui, int value, const QString &unit)
 {
@@ -127,12 +147,8 @@ private:
 private slots:
     void immediateCaptureOfPin10()
     {
-        port::GeneratorPort generator;
-        const port::ScopedBackend installed(generator);
-        QWidget parent;
-        forms::CaptureDialog dialog(QStringLiteral("generator"), &parent);
-        dialog.show();
-        Controls ui(dialog);
+        Session<port::GeneratorPort> session;
+        auto [generator, dialog, ui, parent] = session.parts();
         ui.lines->setCurrentText(QStringLiteral("Nur Statusleitungen"));
         setLength(ui, 50, QStringLiteral("ms"));
         forms::CaptureWindow *window = runToWindow(dialog, ui);
@@ -176,12 +192,8 @@ private slots:
     {
         QFETCH(QString, trigger);
         QFETCH(bool, risingLevel);
-        port::GeneratorPort generator;
-        const port::ScopedBackend installed(generator);
-        QWidget parent;
-        forms::CaptureDialog dialog(QStringLiteral("generator"), &parent);
-        dialog.show();
-        Controls ui(dialog);
+        Session<port::GeneratorPort> session;
+        auto [generator, dialog, ui, parent] = session.parts();
         ui.trigger->setCurrentText(trigger);
         QVERIFY(ui.pin->isEnabled());
         QCOMPARE(ui.pin->currentText(), QStringLiteral("Pin 10 ACK"));
@@ -220,12 +232,8 @@ private slots:
     {
         QFETCH(bool, cancel);
         QFETCH(QString, told);
-        port::SimulatedPort still; // its lines never move: the edge never comes
-        const port::ScopedBackend installed(still);
-        QWidget parent;
-        forms::CaptureDialog dialog(QStringLiteral("simuliert"), &parent);
-        dialog.show();
-        Controls ui(dialog);
+        Session<port::SimulatedPort> session; // its lines never move: no edge comes
+        auto [still, dialog, ui, parent] = session.parts();
         ui.lines->setCurrentText(QStringLiteral("Nur Statusleitungen"));
         ui.trigger->setCurrentText(QStringLiteral("Beide Flanken"));
         ui.timeout->setValue(1);
@@ -268,11 +276,8 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(int, seconds);
         QFETCH(QString, told);
-        port::SimulatedPort still;
-        const port::ScopedBackend installed(still);
-        forms::CaptureDialog dialog(QStringLiteral("simuliert"));
-        dialog.show();
-        Controls ui(dialog);
+        Session<port::SimulatedPort> session; // its lines never move: no edge comes
+        auto [still, dialog, ui, parent] = session.parts();
         ui.lines->setCurrentText(lines);
         ui.trigger->setCurrentText(trigger);
         ui.pattern->setText(pattern);
@@ -288,12 +293,8 @@ private slots:
 
     void writeDuringCaptureLandsInItAndOnThePort()
     {
-        port::GeneratorPort generator;
-        const port::ScopedBackend installed(generator);
-        QWidget parent;
-        forms::CaptureDialog dialog(QStringLiteral("generator"), &parent);
-        dialog.show();
-        Controls ui(dialog);
+        Session<port::GeneratorPort> session;
+        auto [generator, dialog, ui, parent] = session.parts();
         ui.lines->setCurrentText(QStringLiteral("Nur Statusleitungen"));
         setLength(ui, 300, QStringLiteral("ms"));
         QTest::mouseClick(ui.start, Qt::LeftButton);
@@ -329,12 +330,8 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QStringList, input);
-        port::GeneratorPort generator;
-        const port::ScopedBackend installed(generator);
-        QWidget parent;
-        forms::CaptureDialog dialog(QStringLiteral("generator"), &parent);
-        dialog.show();
-        Controls ui(dialog);
+        Session<port::GeneratorPort> session;
+        auto [generator, dialog, ui, parent] = session.parts();
         setLength(ui, 20, QStringLiteral("ms"));
         forms::CaptureWindow *window = runToWindow(dialog, ui);
         QVERIFY2(window, qPrintable(ui.state->text()));
@@ -365,12 +362,8 @@ private slots:
 
     void unsavedCaptureAsksAndItsJournalOpensAgain()
     {
-        port::GeneratorPort generator;
-        const port::ScopedBackend installed(generator);
-        QWidget parent;
-        forms::CaptureDialog dialog(QStringLiteral("generator"), &parent);
-        dialog.show();
-        Controls ui(dialog);
+        Session<port::GeneratorPort> session;
+        auto [generator, dialog, ui, parent] = session.parts();
         ui.lines->setCurrentText(QStringLiteral("Nur Statusleitungen"));
         setLength(ui, 10, QStringLiteral("ms"));
         QPointer<forms::CaptureWindow> window = runToWindow(dialog, ui);
