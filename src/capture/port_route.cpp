@@ -19,6 +19,7 @@ void PortRoute::out(int port, std::int32_t value)
     if (port != port::kDataRegister)
         throw port::PortError("Während der Schnellerfassung bleiben die Steuerleitungen, wie sie sind");
     m_latch = std::uint8_t(value & 0xFF);
+    m_written = m_latch;
     if (m_capture)
         m_capture->write(m_latch);
 }
@@ -54,6 +55,13 @@ RoutedCapture::~RoutedCapture()
     // The capture's thread ends before the route gives the port back.
     m_route.attach(nullptr);
     m_capture.reset();
+    if (const auto last = m_route.written()) {
+        try {
+            m_port.out(port::kDataRegister, *last);
+        } catch (const port::PortError &) {
+            // The port that failed here fails its next access too, and says so there.
+        }
+    }
 }
 
 } // namespace capture

@@ -15,6 +15,7 @@
 #include "port/port.h"
 
 #include <memory>
+#include <optional>
 
 namespace capture {
 
@@ -31,6 +32,8 @@ public:
     void setDataInput(bool input) override;
     [[nodiscard]] bool dataInput() const override { return m_dataInput; }
     [[nodiscard]] bool hasInterrupt() const override { return m_interrupt; }
+    // The last byte written through the route, if any was.
+    [[nodiscard]] std::optional<std::uint8_t> written() const { return m_written; }
 
 private:
     port::Backend &m_port;
@@ -39,12 +42,15 @@ private:
     bool m_dataInput;
     bool m_interrupt;
     std::uint8_t m_latch;
+    std::optional<std::uint8_t> m_written;
     std::uint8_t m_controlLines;
 };
 
 // The capture and its route, for the time the capture runs: made on the
 // windows' thread, it routes PortOut and PortIn first and then starts the
-// capture on the port that was installed; gone, it stops the capture and
+// capture on the port that was installed; gone, it stops the capture, puts
+// the last byte written through the route on the port (a write after the
+// capture's last reading, such as the 0 of the tool's end, is not lost) and
 // gives the port back.
 class RoutedCapture {
 public:
