@@ -78,8 +78,11 @@ std::unique_ptr<CaptureResult> readCaptureJournal(const QString &path)
     for (std::size_t i = 0; i < writes.size(); ++i)
         raw.writes.push_back({writes.at(i).elapsedUs * 1000, writes.at(i).value});
     raw.wallStartUs = reader.started().toMSecsSinceEpoch() * 1000;
-    raw.triggerNs = 0;
-    raw.startNs = 0;
+    // The beginning one tick before the first row: a change in the capture's
+    // first µs shares its time with the state at the beginning, and the
+    // window must begin with that state, not with the change.
+    raw.startNs = -kTickNs;
+    raw.triggerNs = raw.startNs;
     raw.endNs = end.elapsedUs * 1000;
     // The median read interval kept in the end line stands for the readings:
     // the same median, and as many readings as it gives over the length.

@@ -78,6 +78,10 @@ private slots:
             << std::vector<capture::RawGap>{{1'500'000, 1'700'000}}
             << std::vector<capture::RawWrite>{{1'200'000, 0x12}, {2'400'000, 0x34}} << std::int64_t(1'000'000)
             << std::int64_t(3'000'000) << std::int64_t(4'005);
+        QTest::newRow("a change in the first µs")
+            << capture::Lines::All << std::vector<capture::Change>{{0, 0x0000}, {5, 0x0040}, {7, 0x0000}, {20, 0x0040}}
+            << std::vector<capture::RawGap>{} << std::vector<capture::RawWrite>{} << std::int64_t(0)
+            << std::int64_t(1'000'000) << std::int64_t(405);
         QTest::newRow("no change at all")
             << capture::Lines::All << std::vector<capture::Change>{{0, 0x0000}} << std::vector<capture::RawGap>{}
             << std::vector<capture::RawWrite>{} << std::int64_t(0) << std::int64_t(50'000'000) << std::int64_t(995);
