@@ -11,6 +11,7 @@
 //   bench_driver [--device=/dev/parport0] [--steps=N] [--writes=N]
 #include "counting_port.h"
 #include "forms/shell.h"
+#include "own_config_folder.h"
 #include "port/port.h"
 #include "port/ppdev_port.h"
 #include "port/tracing_port.h"
@@ -172,6 +173,8 @@ void printRow(const char *who, int interval, const Figures &f)
 
 int main(int argc, char **argv)
 {
+    // The windows keep no frame in the user's configuration, and find none there.
+    const OwnConfigFolder config(OwnConfigFolder::Use::Empty);
     std::string device = "/dev/parport0";
     int steps = 400;
     int writes = 20000;

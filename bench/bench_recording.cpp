@@ -20,6 +20,7 @@
 #include "child_runs.h"
 #include "diagram_figures.h"
 #include "forms/shell.h"
+#include "own_config_folder.h"
 #include "port/port.h"
 #include "port/status_lines.h"
 #include "process_figures.h"
@@ -380,6 +381,8 @@ int compareShown(const QString &self, const QString &other, int samples)
 
 int main(int argc, char **argv)
 {
+    // The windows keep no frame in the user's configuration, and find none there.
+    const OwnConfigFolder config(OwnConfigFolder::Use::Empty);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     int samples = 2000;
     std::size_t journalRows = 17'000'000;

@@ -12,6 +12,7 @@
 #include "child_runs.h"
 #include "counting_port.h"
 #include "forms/shell.h"
+#include "own_config_folder.h"
 #include "toolkit/widgets/radio_group.h"
 #include "toolkit/widgets/scroll_bar.h"
 #include "widgets.h"
@@ -76,6 +77,8 @@ int soak(int argc, char **argv, const QString &mode, double minutes)
 
 int main(int argc, char **argv)
 {
+    // The windows keep no frame in the user's configuration, and find none there.
+    const OwnConfigFolder config(OwnConfigFolder::Use::Empty);
     double minutes = 10;
     QStringList modes{QStringLiteral("shown"), QStringLiteral("hidden")};
     QString child;

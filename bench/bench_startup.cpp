@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -132,6 +133,9 @@ int main(int argc, char **argv)
     }
     const char *platform = xcb ? "xcb" : "offscreen";
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(platform));
+    // The probes' windows keep no frame in the user's configuration, and find none there.
+    const QTemporaryDir config;
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
 
     std::array<Kind, 2> kinds{Kind{STARTUP_PROBE, "velkan (TForm1+TForm2)", {}},
                               Kind{BARE_PROBE, "bare QWidget 320x352", {}}};

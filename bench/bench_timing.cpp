@@ -27,6 +27,7 @@
 #include "counting_port.h"
 #include "forms/shell.h"
 #include "forms/velkan2_unit.h"
+#include "own_config_folder.h"
 #include "port/port.h"
 #include "process_figures.h"
 #include "timestamp_port.h"
@@ -249,6 +250,8 @@ int runBare(const QString &stage, int steps)
 
 int main(int argc, char **argv)
 {
+    // The windows keep no frame in the user's configuration, and find none there.
+    const OwnConfigFolder config(OwnConfigFolder::Use::Empty);
     int steps = 400;
     int warmup = 520;
     int jobs = 2;

@@ -7,6 +7,7 @@
 #include "toolkit/process/application.h"
 #include "toolkit/exceptions/event.h"
 #include "toolkit/widgets/focus_keeper.h"
+#include "toolkit/widgets/kept_frame.h"
 #include "toolkit/widgets/menu.h"
 #include "toolkit/widgets/message_box.h"
 #include "toolkit/widgets/window_placement.h"
@@ -18,13 +19,15 @@ namespace {
 constexpr QPoint kPosition{471, 165};
 // The outer size, frame included.
 constexpr QSize kOuterSize{307, 310};
+// Where the frame the user gave the window is kept.
+const QString kFrameKey = QStringLiteral("Einlesefenster/Rahmen");
 
 } // namespace
 
 TForm2::TForm2(QWidget *parent) : QMainWindow(parent)
 {
     ui.setupUi(this);
-    new toolkit::WindowPlacement(*this, kPosition, kOuterSize);
+    place();
     new toolkit::FocusKeeper(*this);
     toolkit::checkMarksByHandlersOnly(ui.MainMenu1);
     // "Einlesen" has no command here: choosing it changes nothing.
@@ -44,6 +47,19 @@ TForm2::~TForm2()
 {
     if (auto *application = qobject_cast<toolkit::Application *>(QCoreApplication::instance()))
         application->setEndQuestion({});
+}
+
+// At the first start at its own place and size; from then on where the user
+// left it, on the screen.
+void TForm2::place()
+{
+    if (const std::optional<QRect> kept = toolkit::KeptFrame::restored(*this, kFrameKey)) {
+        resize(kept->size());
+        new toolkit::WindowPlacement(*this, kept->topLeft());
+    } else {
+        new toolkit::WindowPlacement(*this, kPosition, kOuterSize);
+    }
+    new toolkit::KeptFrame(*this, kFrameKey);
 }
 
 bool TForm2::recover(const QString &path) { return ui.RecordingPanel1->recover(path); }

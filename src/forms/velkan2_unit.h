@@ -32,6 +32,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void place();
     void FormCreate();
     void FormClose();
 

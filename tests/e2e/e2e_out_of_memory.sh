@@ -33,7 +33,7 @@ status_reads() { awk '$2 == "PortIn" && $3 == 889' "$trace" 2>/dev/null | wc -l;
 # start_limited DATA STATE: the program with its address space limited, its
 # emergency file below DATA, its journal below STATE.
 start_limited() {
-    XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb XDG_DATA_HOME=$1 \
+    XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/settings QT_QPA_PLATFORM=xcb XDG_DATA_HOME=$1 \
         XDG_STATE_HOME=$2 bash -c 'ulimit -v "$1" && exec "$2" --port=sim --trace' limited "$limit_kib" "$program" \
         >"$trace" 2>"$work/stderr" &
     velkan_pid=$!

@@ -25,7 +25,7 @@ display=$DISPLAY
 start_with() {
     local title=$1
     shift
-    env -u DISPLAY XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
+    env -u DISPLAY XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/settings" QT_QPA_PLATFORM=xcb \
         "$program" --port=sim --trace "$@" >"$trace" 2>"$work/stderr" &
     velkan_pid=$!
     titled() {

@@ -3,14 +3,17 @@
 # SPDX-FileCopyrightText: 2026 The Velkan developers
 #
 # End-to-end: the two windows as a user meets them under openbox.
-# - On a 1024x768 screen the output window's frame stands at 389, 162 and the
-#   input window's at 471, 165 with the outer size 307 x 310; the output window
+# - On a 1024x768 screen, at the first start (an empty configuration), the
+#   output window's frame stands at 389, 162 and the input window's at
+#   471, 165 with the outer size 307 x 310; the output window
 #   offers no minimise or maximise and keeps its taskbar entry.
 # - Switching to "Einlesen" and back gives the focus back to the value field:
 #   a digit typed then goes on the port, and nothing is written on the way.
 # - The input window's empty boxes are wide enough for their captions.
+# - The input window opens again at the frame the user gave it, after a
+#   restart, and wholly on a smaller screen, moved and shrunk.
 # - On 640x480, and at scale factor 2 on 1024x768, both windows lie wholly on
-#   the screen.
+#   the screen at the first start.
 # - Under a dark desktop theme the output window's texts stay black on silver.
 # Usage: e2e_windows.sh BUILD_DIR (screenshots go to BUILD_DIR/velkan-e2e-*.png).
 set -euo pipefail
@@ -88,12 +91,15 @@ to_output() {
     wait_until 10 'the output window back' window_active
 }
 
+# stop_session [keep]: ends the program and the X session; the next session's
+# program starts as at the first start, with no frame kept, unless "keep".
 stop_session() {
     stop_process "$velkan_pid"
     stop_process "$openbox_pid"
     stop_process "$xvfb_pid"
     velkan_pid='' openbox_pid='' xvfb_pid=''
     rm -rf "$work/config"
+    [[ ${1:-} == keep ]] || rm -rf "$work/settings"
     sleep 0.5 # the display number free again before the next session
 }
 
@@ -173,6 +179,47 @@ to_output
 xdotool type --delay 100 5
 wait_until 10 'the typed 5 to go on into the field' eval '[[ $(writes) == *" 75 "* ]]'
 echo "e2e_windows: ok: focus back in the value field after switching"
+stop_session
+
+# --- the frame the user gave the input window, kept across a restart and
+# brought onto a smaller screen
+fail_case='kept frame'
+screen_size=1024x768x24
+start_x_session
+start_program
+wait_for_window
+activate_window
+to_input
+xdotool windowsize "$input" 700 560 windowmove "$input" 300 150
+wait_until 10 "the input window at its new size" eval '[[ $(frame_of "$input") != "471 165 307 310" ]]'
+wait_until 10 "the input window's frame" frame_settled "$input"
+given=$(frame_of "$input")
+read -r x y w h <<<"$given"
+((w > 307 && h > 310)) || fail "the input window did not grow: frame ${w}x$h at $x, $y"
+xdotool windowactivate --sync "$input" >/dev/null 2>&1 || true
+xdotool key --clearmodifiers alt+F4
+wait_for_exit "after Alt+F4 in the input window"
+start_program
+wait_for_window
+activate_window
+to_input
+again=$(frame_of "$input")
+[[ $again == "$given" ]] || fail "after a restart the input window's frame is $again, not $given as the user left it"
+window=$input
+save_screenshot 20 "$build/velkan-e2e-windows-kept.png"
+echo "e2e_windows: ok: the input window's frame ${w}x$h at $x, $y kept across a restart"
+stop_session keep
+
+fail_case='kept frame on 640x480'
+screen_size=640x480x24
+start_x_session
+start_program
+wait_for_window
+activate_window
+to_input
+on_screen "$fail_case: input window" "$input" 640 480
+window=$input
+save_screenshot 20 "$build/velkan-e2e-windows-kept-640x480.png"
 stop_session
 
 # --- small screens: 640x480 at 1x, 1024x768 at 2x

@@ -181,8 +181,11 @@ start_x_session() {
 # calls traced to $trace; ENV_ARG... go to env (e.g. signal settings). The
 # session's journals are its own ($work/state unless ENV_ARG... say
 # otherwise): a recording another script left unsaved is not offered here.
+# So is its configuration ($work/settings, empty at the session's first
+# start): the frames the windows keep come from this session's runs only.
 start_program() {
-    XDG_RUNTIME_DIR=$work/runtime XDG_STATE_HOME=$work/state QT_QPA_PLATFORM=xcb env "$@" \
+    XDG_RUNTIME_DIR=$work/runtime XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/settings QT_QPA_PLATFORM=xcb \
+        env "$@" \
         "$program" --port="${VELKAN_E2E_PORT:-sim}" --trace >"$trace" 2>"$work/stderr" &
     velkan_pid=$!
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 // Both windows on a recording port, as the entry creates them, with the output
-// window shown and active. `ui` and `ui2` hold the controls the tests use,
+// window shown and active, at the first start unless told otherwise. `ui` and `ui2` hold the controls the tests use,
 // found by their objectNames.
 #pragma once
 
@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStringList>
 #include <QTest>
 #include <array>
@@ -71,7 +72,20 @@ struct InputControls {
     return timers;
 }
 
+// The windows as at the first start (no frame kept from an earlier test), or
+// as at a restart, with what the windows kept before.
+enum class Start { First, Again };
+
+struct ForgottenFrames {
+    explicit ForgottenFrames(Start start)
+    {
+        if (start == Start::First)
+            QSettings(QStringLiteral("velkan"), QStringLiteral("velkan")).clear();
+    }
+};
+
 struct Windows {
+    ForgottenFrames frames;
     RecordingPort port;
     port::ScopedBackend installed{port};
     MessageBoxWatcher boxes;
@@ -82,7 +96,7 @@ struct Windows {
     InputControls ui2{form2};
     std::array<toolkit::Timer *, forms::kTimerCount> timers = timersOf(form1);
 
-    Windows() { form1.show(); }
+    explicit Windows(Start start = Start::First) : frames(start) { form1.show(); }
 
     [[nodiscard]] bool ready() { return QTest::qWaitForWindowActive(&form1); }
 };

@@ -2,14 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Velkan developers
 #include "forms/diagram/diagram_window.h"
 
-#include "toolkit/widgets/window_placement.h"
+#include "toolkit/widgets/kept_frame.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,21 +22,9 @@ const QString kHint = QStringLiteral("Strg+Rad, +/−: Zoom · Rad: Spuren · Zi
                                      "rechts Ziehen: Bereich · Klick, Umschalt+Klick: Marken · "
                                      "Strg+←/→: Flanken · Pos1/Ende");
 // Where the frame the user gave the window is kept.
-const QString kSettingsKey = QStringLiteral("Diagrammfenster/Rahmen");
-
-QSettings settings() { return QSettings(QStringLiteral("velkan"), QStringLiteral("velkan")); }
+const QString kFrameKey = QStringLiteral("Diagrammfenster/Rahmen");
 
 } // namespace
-
-QRect keptOnScreen(std::optional<QRect> stored, QSize wanted, const QRect &available)
-{
-    QRect frame = stored && stored->isValid() ? *stored : QRect(QPoint(), wanted);
-    frame.setSize(frame.size().boundedTo(available.size()));
-    if (!stored || !stored->isValid())
-        frame.moveCenter(available.center());
-    frame.moveTopLeft(toolkit::fittedPosition(frame.topLeft(), frame.size(), available));
-    return frame;
-}
 
 DiagramWindow::DiagramWindow(QWidget *parent)
     : QWidget(parent, Qt::Window), m_diagram(new TimingDiagram(this)), m_buttons(new QHBoxLayout)
@@ -60,6 +46,7 @@ DiagramWindow::DiagramWindow(QWidget *parent)
     layout->addWidget(m_diagram, 1);
     layout->addLayout(m_buttons);
     connect(fit, &QPushButton::clicked, m_diagram, &TimingDiagram::fitAll);
+    new toolkit::KeptFrame(*this, kFrameKey);
 }
 
 void DiagramWindow::addButton(QAbstractButton *button) { m_buttons->insertWidget(m_buttons->count() - 1, button); }
@@ -88,32 +75,9 @@ void DiagramWindow::place()
     const QScreen *display = screen();
     if (!display)
         return;
-    const QRect available = display->availableGeometry();
-    const QVariant kept = settings().value(kSettingsKey);
-    const std::optional<QRect> stored = kept.isValid() ? std::optional(kept.toRect()) : std::nullopt;
-    QSize wanted = available.size() * 2 / 3;
+    QSize wanted = display->availableGeometry().size() * 2 / 3;
     wanted.setHeight(std::max(wanted.height(), sizeHint().height()));
-    const QRect frame = keptOnScreen(stored, wanted, available);
-    resize(frame.size());
-    move(frame.topLeft());
-}
-
-void DiagramWindow::keep() const
-{
-    if (m_placed)
-        settings().setValue(kSettingsKey, QRect(pos(), size()));
-}
-
-void DiagramWindow::closeEvent(QCloseEvent *event)
-{
-    keep();
-    QWidget::closeEvent(event);
-}
-
-void DiagramWindow::hideEvent(QHideEvent *event)
-{
-    keep();
-    QWidget::hideEvent(event);
+    toolkit::KeptFrame::restore(*this, kFrameKey, wanted);
 }
 
 } // namespace forms

@@ -11,16 +11,9 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QRect>
 #include <QWidget>
-#include <optional>
 
 namespace forms {
-
-// Where a window of `wanted` size (or the `stored` frame the user gave it)
-// stands on `available`: the stored frame where it fits, else moved and, if
-// larger than the area, shrunk onto it; a new one in the middle.
-[[nodiscard]] QRect keptOnScreen(std::optional<QRect> stored, QSize wanted, const QRect &available);
 
 class DiagramWindow : public QWidget {
     Q_OBJECT
@@ -39,13 +32,8 @@ public:
     // A button of the window's user, in the row below the diagram, after "Alles".
     void addButton(QAbstractButton *button);
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     void place();
-    void keep() const;
 
     TimingDiagram *m_diagram;
     QHBoxLayout *m_buttons;

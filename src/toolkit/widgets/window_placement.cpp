@@ -40,6 +40,12 @@ QPoint fittedPosition(QPoint wanted, QSize outer, const QRect &available)
             fittedCoordinate(wanted.y(), outer.height(), available.y(), available.height())};
 }
 
+QMargins expectedFrame(const QWidget &window)
+{
+    const QMargins frame = frameOf(window);
+    return frame.isNull() ? kGuessedFrame : frame;
+}
+
 QSize insideSize(QSize outer, const QMargins &frame)
 {
     return {outer.width() - frame.left() - frame.right(), outer.height() - frame.top() - frame.bottom()};

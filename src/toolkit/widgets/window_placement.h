@@ -9,6 +9,7 @@
 // it then stands, so a position the user gave (-geometry) is kept where it fits.
 #pragma once
 
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -27,6 +28,10 @@ namespace toolkit {
 // The inside size for the outer size `outer` around a frame of `frame`
 // (left, top, right, bottom as QMargins stores them).
 [[nodiscard]] QSize insideSize(QSize outer, const QMargins &frame);
+
+// The frame the window manager draws around `window` where it has said so,
+// else the usual one as a guess.
+[[nodiscard]] QMargins expectedFrame(const QWidget &window);
 
 class WindowPlacement : public QObject {
     Q_OBJECT

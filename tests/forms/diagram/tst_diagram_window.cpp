@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-// The diagram's own window: where it stands on screens of several sizes (the
-// frame the user gave it kept where it fits, moved and shrunk onto a screen
-// that has shrunk), its start at two thirds of the free area, and the size and
-// place it opens at after a restart.
+// The diagram's own window: its start at two thirds of the free area, and the
+// size and place it opens at after a restart. Where a kept frame stands on a
+// screen of another size is the toolkit's (tst_kept_frame).
 #include "forms/diagram/diagram_window.h"
 #include "test_main.h"
 
@@ -18,8 +17,6 @@ class TestDiagramWindow : public QObject {
 
 private slots:
     void init();
-    void keptOnScreen_data();
-    void keptOnScreen();
     void startsAtTwoThirdsAndKeepsTheUsersFrame();
 };
 
@@ -27,35 +24,6 @@ void TestDiagramWindow::init()
 {
     // Each case begins as at the first start.
     QSettings(QStringLiteral("velkan"), QStringLiteral("velkan")).clear();
-}
-
-void TestDiagramWindow::keptOnScreen_data()
-{
-    QTest::addColumn<QRect>("stored"); // invalid: none
-    QTest::addColumn<QSize>("wanted");
-    QTest::addColumn<QRect>("available");
-    QTest::addColumn<QRect>("expected");
-
-    const QRect full(0, 0, 1920, 1050);
-    QTest::newRow("first start: in the middle") << QRect() << QSize(1280, 700) << full << QRect(320, 175, 1280, 700);
-    QTest::newRow("the user's frame where it fits")
-        << QRect(100, 80, 900, 500) << QSize(1280, 700) << full << QRect(100, 80, 900, 500);
-    QTest::newRow("screen shrank: moved onto it")
-        << QRect(1200, 600, 700, 400) << QSize(1280, 700) << QRect(0, 0, 1024, 740) << QRect(324, 340, 700, 400);
-    QTest::newRow("screen shrank below the frame: shrunk onto it")
-        << QRect(50, 40, 1800, 1000) << QSize(1280, 700) << QRect(0, 0, 1024, 740) << QRect(0, 0, 1024, 740);
-    QTest::newRow("a panel at the top: below it")
-        << QRect(10, 0, 600, 400) << QSize(1280, 700) << QRect(0, 30, 1024, 738) << QRect(10, 30, 600, 400);
-}
-
-void TestDiagramWindow::keptOnScreen()
-{
-    QFETCH(QRect, stored);
-    QFETCH(QSize, wanted);
-    QFETCH(QRect, available);
-    QFETCH(QRect, expected);
-    const std::optional<QRect> kept = stored.isValid() ? std::optional(stored) : std::nullopt;
-    QCOMPARE(forms::keptOnScreen(kept, wanted, available), expected);
 }
 
 void TestDiagramWindow::startsAtTwoThirdsAndKeepsTheUsersFrame()
