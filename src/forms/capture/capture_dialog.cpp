@@ -195,7 +195,6 @@ void CaptureDialog::finish()
     // The port goes back to the windows before anything is shown.
     m_running.reset();
     showRunning(false);
-    emit finished();
     if (!result)
         return;
     const capture::Summary &summary = result->summary();

@@ -37,10 +37,6 @@ public:
     [[nodiscard]] CaptureWindow *resultWindow() const { return m_result; }
     [[nodiscard]] bool running() const { return m_running != nullptr; }
 
-signals:
-    // A capture ended, with or without a result.
-    void finished();
-
 protected:
     void reject() override;
 
