@@ -16,6 +16,7 @@
 //     only the shown window, this build's beside another build's
 //     bench_recording, both at once in three rounds, CPU per sample side by side
 //   bench_recording --diagram [--samples=N]   the timing diagram's figures only
+//   bench_recording --case=journal [--journal-rows=N]  the journal's figures alone
 //   bench_recording --case=frames             a frame of the diagram's window against the tab's
 #include "child_runs.h"
 #include "diagram_figures.h"
@@ -169,7 +170,8 @@ int tableCase(int argc, char **argv)
 // the table as the input window sets it up and saved as .csv from the
 // recorder; prints "RECORDED_KB TABLE_KB JUMPS_KB CSV_S CSV_CPU_S", the
 // resident set each adds over the empty recorder.
-void recordSimulated(recording::Recorder &recorder, std::size_t count, bool writes = false);
+void recordSimulated(recording::Recorder &recorder, std::size_t count, bool writes = false,
+                     recording::WriteLog *aside = nullptr);
 
 int journalTableCase(int argc, char **argv)
 {
@@ -224,8 +226,10 @@ std::vector<recording::Sample> manySamples(std::size_t count)
 // them. The simulated clock runs far ahead of the disk: every 200 000 rows
 // (1 000 s of recording) it waits for the journal, as the real time between
 // them would. With `writes`, the output window puts a byte out every 20 ms
-// (a run at its fastest steps), each journaled with the readings.
-void recordSimulated(recording::Recorder &recorder, std::size_t count, bool writes)
+// (a run at its fastest steps), each journaled with the readings; with
+// `aside` too, they are kept in that log alone, as before the journal held
+// them.
+void recordSimulated(recording::Recorder &recorder, std::size_t count, bool writes, recording::WriteLog *aside)
 {
     const auto t0 = Clock::now();
     recorder.setInterval(std::chrono::milliseconds(5));
@@ -233,7 +237,9 @@ void recordSimulated(recording::Recorder &recorder, std::size_t count, bool writ
     for (std::size_t i = 0; i < count; ++i) {
         if (i % 200'000 == 0)
             (void)recorder.makeDurable();
-        if (writes && i % 4 == 0)
+        if (writes && i % 4 == 0 && aside)
+            aside->add(std::int64_t(i) * 5'000, std::uint8_t(i / 4));
+        else if (writes && i % 4 == 0)
             recorder.addWrite(std::int64_t(i) * 5'000, std::uint8_t(i / 4));
         recorder.add(std::uint8_t(i % 2 ? 127 : 135), t0 + std::chrono::milliseconds(5 * i),
                      std::int32_t((36'000'000 + i * 5) % 86'400'000), {-1, std::uint8_t(12), std::uint32_t(i / 2)});
@@ -241,28 +247,34 @@ void recordSimulated(recording::Recorder &recorder, std::size_t count, bool writ
 }
 
 // CPU per sample of the recorder with its journal (the writer thread's
-// included) and without, in alternating rounds; memory after `rows`
-// samples with the journal; the time to reopen and to take over that journal.
+// included), without, with the output writes journaled and with them kept
+// in memory alone (as before the journal held them), in rounds that rotate
+// the cases' order: a case that follows the one in memory pays for the heap
+// that one left (up to 1.4x), so each case takes each place twice; memory
+// after `rows` samples with the journal; the time to reopen and to take over
+// that journal.
 void journalFigures(std::size_t rows)
 {
     QTemporaryDir dir;
     constexpr std::size_t kRoundSamples = 1'000'000;
-    std::printf("Recorder, %zu samples a round, CPU per sample (both threads), rounds alternating:\n",
+    constexpr int kKinds = 4;
+    std::printf("Recorder, %zu samples a round, CPU per sample (both threads), the cases' order rotating:\n",
                 kRoundSamples);
-    std::printf("%-6s %16s %16s %16s %7s %7s\n", "round", "with journal", "in memory", "journal+writes", "ratio",
-                "writes");
-    std::vector<double> ratios;
-    std::vector<double> writeRatios;
-    enum Kind { kJournal, kMemory, kWrites };
-    for (int round = 1; round <= 3; ++round) {
-        std::array<double, 3> cpu{};
-        for (const Kind kind : {kJournal, kMemory, kWrites}) {
+    std::printf("%-6s %13s %13s %13s %13s %7s %7s %7s\n", "round", "journal", "in memory", "+writes", "+writes kept",
+                "ratio", "writes", "kept");
+    std::vector<double> ratios, writeRatios, keptRatios;
+    enum Kind { kJournal, kMemory, kWrites, kKept };
+    for (int round = 0; round < 2 * kKinds; ++round) {
+        std::array<double, kKinds> cpu{};
+        for (int place = 0; place < kKinds; ++place) {
+            const auto kind = Kind((place + round) % kKinds);
             const double before = cpuSeconds();
             {
                 recording::Recorder recorder;
+                recording::WriteLog kept;
                 if (kind != kMemory)
                     recorder.useJournal(dir.filePath(QStringLiteral("runden")), QStringLiteral("simuliert"));
-                recordSimulated(recorder, kRoundSamples, kind == kWrites);
+                recordSimulated(recorder, kRoundSamples, kind == kWrites || kind == kKept, kind == kKept ? &kept : nullptr);
                 if (kind != kMemory && !recorder.makeDurable())
                     std::printf("the journal failed: %s\n", qPrintable(recorder.takeJournalProblem().value_or(QString())));
                 recorder.clear();
@@ -271,13 +283,17 @@ void journalFigures(std::size_t rows)
         }
         ratios.push_back(cpu[kJournal] / cpu[kMemory]);
         writeRatios.push_back(cpu[kWrites] / cpu[kJournal]);
-        std::printf("%-6d %13.3f µs %13.3f µs %13.3f µs %7.2f %7.2f\n", round, cpu[kJournal], cpu[kMemory],
-                    cpu[kWrites], ratios.back(), writeRatios.back());
+        keptRatios.push_back(cpu[kWrites] / cpu[kKept]);
+        std::printf("%-6d %10.3f µs %10.3f µs %10.3f µs %10.3f µs %7.2f %7.2f %7.2f\n", round + 1, cpu[kJournal],
+                    cpu[kMemory], cpu[kWrites], cpu[kKept], ratios.back(), writeRatios.back(), keptRatios.back());
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(writeRatios.begin(), writeRatios.end());
-    std::printf("median ratio with/without journal: %.2f; with writes (one per 4 samples)/without: %.2f\n",
-                ratios[1], writeRatios[1]);
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
+    };
+    std::printf("median ratio with/without journal: %.2f; writes journaled (one per 4 samples) against none: %.2f, "
+                "against the same kept in memory alone: %.2f\n",
+                median(ratios), median(writeRatios), median(keptRatios));
 
     QString path;
     {
@@ -326,6 +342,38 @@ void journalFigures(std::size_t rows)
         std::printf("The journal's bytes per output write: %.1f\n",
                     double(QFileInfo(writer->path()).size() - empty) / double(kWrites));
         writer->remove();
+    }
+    {
+        // Where the time of a written line goes: the journal alone, a row's
+        // line against an output write's, in alternating rounds.
+        constexpr std::size_t kLines = 1'000'000;
+        const auto lineCpu = [&dir](bool writes) {
+            const auto writer = recording::JournalWriter::create(dir.filePath(QStringLiteral("zeilen")),
+                                                                 QDateTime::currentDateTime(), QStringLiteral("simuliert"));
+            const double before = cpuSeconds();
+            for (std::size_t i = 0; i < kLines; ++i) {
+                if (writes)
+                    writer->appendWrite(std::int64_t(i) * 1000, std::uint8_t(i));
+                else
+                    writer->append({std::int64_t(i) * 1000, std::int32_t(i % 86'400'000), std::uint8_t(i), -1, 12,
+                                    recording::kCarriesControl | recording::kCarriesAck, std::uint32_t(i / 2)});
+                if (i % 200'000 == 0)
+                    (void)writer->waitDurable();
+            }
+            (void)writer->waitDurable();
+            const double cpu = (cpuSeconds() - before) / double(kLines) * 1e6;
+            writer->remove();
+            return cpu;
+        };
+        std::vector<double> rowLines, writeLines;
+        for (int round = 0; round < 3; ++round) {
+            rowLines.push_back(lineCpu(false));
+            writeLines.push_back(lineCpu(true));
+        }
+        std::sort(rowLines.begin(), rowLines.end());
+        std::sort(writeLines.begin(), writeLines.end());
+        std::printf("CPU per journal line (both threads, median of 3): a row's %.3f µs, an output write's %.3f µs\n",
+                    rowLines[1], writeLines[1]);
     }
     {
         QElapsedTimer timer;
@@ -419,6 +467,10 @@ int main(int argc, char **argv)
         return tableCase(argc, argv);
     if (childCase == u"journal-table")
         return journalTableCase(argc, argv);
+    if (childCase == u"journal") {
+        journalFigures(journalRows);
+        return 0;
+    }
     if (!childCase.isEmpty())
         return sampleCase(argc, argv, childCase == u"shown", samples);
 

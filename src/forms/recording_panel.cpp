@@ -451,10 +451,10 @@ void RecordingPanel::Btn_AnhaltenClick()
     ui.Btn_Aufzeichnen->setFocus();
 }
 
-bool RecordingPanel::recover(const QString &path)
+bool RecordingPanel::recover(const QString &path, const recording::ScanProgress &progress)
 {
     try {
-        m_recorder.recover(path);
+        m_recorder.recover(path, progress);
     } catch (const recording::JournalError &error) {
         toolkit::showError(kCaption, error.message());
         return false;

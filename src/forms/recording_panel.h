@@ -45,7 +45,8 @@ public:
 
     // Takes over a journal left by another run as this panel's recording,
     // unsaved and paused; false where it could not (a box says why).
-    [[nodiscard]] bool recover(const QString &path);
+    // `progress` hears how far the reading of its rows is.
+    [[nodiscard]] bool recover(const QString &path, const recording::ScanProgress &progress = {});
 
     // The port in use, for the header of each recording's journal.
     static void setPortName(const QString &name);

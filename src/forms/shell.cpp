@@ -17,17 +17,17 @@ Shell::Shell()
     connect(&Form2, &TForm2::dataLinesInput, &Form1, &TForm1::setDataLinesInput);
 }
 
-void Shell::offerLeftJournals(const QString &folder)
+void Shell::offerLeftJournals(const QString &folder, const OpenCapture &openCapture)
 {
     forms::offerLeftJournals(
         &Form1,
-        [this](const QString &path) {
-            if (!Form2.recover(path))
+        [this](const QString &path, const recording::ScanProgress &progress) {
+            if (!Form2.recover(path, progress))
                 return false;
             showInput();
             return true;
         },
-        folder);
+        folder, openCapture);
 }
 
 // The output window hides with its timers still ticking.

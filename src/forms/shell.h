@@ -7,6 +7,7 @@
 // shown; closing the input window closes the output window.
 #pragma once
 
+#include "forms/journal_offer.h"
 #include "forms/velkan2_unit.h"
 #include "forms/velkan_unit.h"
 
@@ -24,8 +25,9 @@ public:
     [[nodiscard]] TForm2 &form2() { return Form2; }
 
     // Offers the recordings left unsaved in journals by an earlier run; one
-    // taken over shows in the input window, which is shown then.
-    void offerLeftJournals(const QString &folder);
+    // taken over shows in the input window, which is shown then. A capture's
+    // journal is opened through `openCapture`, where one is given.
+    void offerLeftJournals(const QString &folder, const OpenCapture &openCapture = {});
 
 private:
     void showInput();

@@ -62,7 +62,10 @@ void TForm2::place()
     new toolkit::KeptFrame(*this, kFrameKey);
 }
 
-bool TForm2::recover(const QString &path) { return ui.RecordingPanel1->recover(path); }
+bool TForm2::recover(const QString &path, const recording::ScanProgress &progress)
+{
+    return ui.RecordingPanel1->recover(path, progress);
+}
 
 void TForm2::closeEvent(QCloseEvent *event)
 {

@@ -5,6 +5,7 @@
 // Switching between the windows is the Shell's.
 #pragma once
 
+#include "recording/journal/journal_scan.h"
 #include "ui_velkan2_unit.h"
 
 #include <QMainWindow>
@@ -17,8 +18,8 @@ public:
     ~TForm2() override;
 
     // Takes over a journal left by another run as the recording; false where
-    // it could not.
-    [[nodiscard]] bool recover(const QString &path);
+    // it could not; `progress` hears how far its reading is.
+    [[nodiscard]] bool recover(const QString &path, const recording::ScanProgress &progress = {});
 
 signals:
     // The menu command back to the output window.

@@ -192,9 +192,9 @@ std::vector<Sample> Recorder::samples() const
     return all;
 }
 
-void Recorder::recover(const QString &path)
+void Recorder::recover(const QString &path, const ScanProgress &progress)
 {
-    JournalWriter::Adopted adopted = JournalWriter::adopt(path);
+    JournalWriter::Adopted adopted = JournalWriter::adopt(path, progress);
     clear();
     m_journal = std::move(adopted.writer);
     m_journalWorks = true;

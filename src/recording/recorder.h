@@ -91,7 +91,7 @@ public:
     // unsaved; new rows are appended to it. The current recording is
     // emptied first. Throws JournalError (another process holds it, it is of
     // another version, the file cannot be read or written).
-    void recover(const QString &path);
+    void recover(const QString &path, const ScanProgress &progress = {});
 
     // Waits until every row so far is durable in the journal; false without
     // a working journal.

@@ -1,30 +1,34 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 The Velkan developers
-// The offer at start of a recording left unsaved in its journal: the box's
-// text and buttons, and what each answer does ("Wiederherstellen" makes it
-// the input window's unsaved recording, "Speichern unter…" saves it through
-// the dialog and removes the journal, "Verwerfen" removes it, Escape leaves
-// it for the next start); a second
-// journal once one is taken over, a journal of another version, and one cut
-// before its header reached the disk.
+// The offer at start of the recordings left unsaved in their journals: one
+// box lists them all, each row with its facts and a choice, the safe one
+// offered first; what each choice does ("Wiederherstellen" makes it the input
+// window's unsaved recording, "Speichern unter…" saves it through the dialog
+// and removes the journal, "Verwerfen" removes it once asked again for all
+// together, "Behalten" and Escape leave it for the next start, "Öffnen" hands
+// a capture to the caller); only the first recording can be restored; a
+// journal of another version, one damaged, one cut before its header reached
+// the disk; many journals in one box; the progress of reading a long one.
 #include "file_dialog_driver.h"
 #include "forms/journal_offer.h"
+#include "offer_dialog_driver.h"
 #include "recording/journal/journal.h"
 #include "recording/journal/journal_format.h"
+#include "recording/journal/journal_writer.h"
 #include "recording/recorder.h"
 #include "test_main.h"
 #include "windows_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QApplication>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <array>
-#include "recording/journal/journal_writer.h"
 
 namespace {
 
@@ -47,11 +51,11 @@ QString leaveJournal(const QString &folder, std::span<const std::uint8_t> status
     return recorder.journalPath(); // left as it stands: its rows are unsaved
 }
 
-// A journal of 20 rows, `saved` of them saved, with `writes` output writes.
-QString leaveWrittenJournal(const QString &folder, std::size_t saved, int writes)
+// A journal of `rows` rows, `saved` of them saved, with `writes` output writes.
+QString leaveWrittenJournal(const QString &folder, std::size_t saved, int writes, std::size_t rows = 20)
 {
     const auto writer = recording::JournalWriter::create(folder, QDateTime::currentDateTime(), QStringLiteral("simuliert"));
-    for (std::size_t i = 0; i < 20; ++i) {
+    for (std::size_t i = 0; i < rows; ++i) {
         writer->append({std::int64_t(i) * 5'000, 8 * 3600 * 1000, 0x7F});
         if (int(i) < writes)
             writer->appendWrite(std::int64_t(i) * 5'000 + 100, std::uint8_t(1u << (i % 8)));
@@ -60,13 +64,54 @@ QString leaveWrittenJournal(const QString &folder, std::size_t saved, int writes
     return writer->waitDurable() ? writer->path() : QString();
 }
 
+// A file in the journals' folder with `bytes`.
+QString leaveFile(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
+}
+
+// A journal of a version this one does not know.
+QByteArray foreignJournal()
+{
+    std::string header = recording::headerLine(QDateTime::currentDateTime(), QStringLiteral("simuliert"));
+    header.replace(header.find(";" + std::to_string(recording::kJournalVersion) + ";"), 3, ";7;");
+    return QByteArray::fromStdString(header) + QByteArray(recording::kLineLength - 1, '0') + '\n';
+}
+
+// A fast capture's journal of three changes.
+QByteArray captureJournal()
+{
+    QByteArray bytes = QByteArray::fromStdString(recording::headerLine(
+        QDateTime::currentDateTime(), QStringLiteral("simuliert"), recording::kJournalVersion,
+        recording::JournalKind::Capture));
+    for (int i = 0; i < 3; ++i)
+        bytes += QByteArray::fromStdString(
+            recording::formatLine({std::int64_t(i) * 7, 8 * 3600 * 1000, std::uint8_t(i % 2 ? 0x7F : 0x87)},
+                                  recording::kJournalVersion));
+    return bytes;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The journals' order in the box is their files' age.
+void ageInTurn(const QStringList &paths)
+{
+    const QDateTime base = QDateTime::currentDateTime().addSecs(-3600);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        QFile file(paths[i]);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(base.addSecs(i), QFileDevice::FileModificationTime));
+    }
+}
+
 struct OfferWindows : Windows {
+    OfferDialogDriver offers;
     QTableView *table() { return child<QTableView>(form2, "Tabelle"); }
     int rows() { return table()->model()->rowCount(); }
 };
@@ -95,6 +140,9 @@ private slots:
 
     void answers_data();
     void answers();
+    void severalInOneBox_data();
+    void severalInOneBox();
+    void fiftyInOneBox();
     void onlyTheFirstTakenOver();
     void cancelledSaveOffersAgain();
     void escapeLeavesItForLater();
@@ -105,6 +153,7 @@ private slots:
     void textTellsTheTruth();
     void savedWithItsWrites();
     void damagedSavedWithTheRest();
+    void restoringShowsItsProgress();
     void offerText_data();
     void offerText();
 };
@@ -115,7 +164,7 @@ void TestJournalOffer::answers_data()
     QTest::addColumn<QString>("saveTo"); // typed into the save dialog; empty: no dialog
     QTest::addColumn<bool>("recovered");
     QTest::addColumn<bool>("journalKept");
-    QTest::addColumn<QStringList>("asked"); // the buttons of a second box, if one comes
+    QTest::addColumn<QStringList>("asked"); // the buttons of a box after the offer, if one comes
 
     QTest::newRow("Wiederherstellen: the window's unsaved recording")
         << "Wiederherstellen" << QString() << true << true << QStringList();
@@ -125,6 +174,7 @@ void TestJournalOffer::answers_data()
         << "Speichern unter…" << "gerettet.xlsx" << false << false << QStringList();
     QTest::newRow("Verwerfen: asked once more, then removed")
         << "Verwerfen" << QString() << false << false << QStringList{"Behalten", "Verwerfen"};
+    QTest::newRow("Behalten: left for the next start") << "Behalten" << QString() << false << true << QStringList();
 }
 
 void TestJournalOffer::answers()
@@ -142,21 +192,26 @@ void TestJournalOffer::answers()
     {
         OfferWindows w;
         QVERIFY(w.ready());
-        w.boxes.setAnswer(answer);
+        w.offers.answers = {{{0, answer}}};
+        w.boxes.setAnswer(QStringLiteral("Verwerfen"));
         FileDialogDriver dialogs;
         dialogs.setName(saveTo.isEmpty() ? QString() : files.filePath(saveTo));
         w.shell.offerLeftJournals(m_folder);
 
-        QCOMPARE(w.boxes.boxes().size(), asked.isEmpty() ? 1 : 2);
+        QCOMPARE(w.offers.boxes().size(), 1);
+        QCOMPARE(w.boxes.boxes().size(), asked.isEmpty() ? 0 : 1);
         if (!asked.isEmpty())
-            QCOMPARE(w.boxes.boxes()[1].buttons, asked);
-        const MessageBoxWatcher::Box &box = w.boxes.boxes()[0];
+            QCOMPARE(w.boxes.boxes()[0].buttons, asked);
+        const OfferDialogDriver::Box &box = w.offers.boxes()[0];
         const QString started = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy"));
-        QVERIFY2(box.text.startsWith(QStringLiteral("Eine Aufzeichnung vom ") + started), qPrintable(box.text));
-        QVERIFY2(box.text.contains(QStringLiteral(": 5 Zeilen, davon 5 nicht gespeichert.")), qPrintable(box.text));
-        QVERIFY2(box.text.endsWith(QStringLiteral("Was soll mit der Aufzeichnung geschehen?")), qPrintable(box.text));
-        QCOMPARE(box.buttons, (QStringList{"Wiederherstellen", "Speichern unter…", "Verwerfen"}));
-        QCOMPARE(box.icon, QMessageBox::Question);
+        QVERIFY2(box.question.startsWith(QStringLiteral("Eine Aufzeichnung vom ") + started), qPrintable(box.question));
+        QVERIFY2(box.question.contains(QStringLiteral(": 5 Zeilen, davon 5 nicht gespeichert.")), qPrintable(box.question));
+        QVERIFY2(box.question.endsWith(QStringLiteral("Was soll mit der Aufzeichnung geschehen?")), qPrintable(box.question));
+        QCOMPARE(box.rows.size(), 1);
+        QCOMPARE(box.rows[0].choices, (QStringList{"Wiederherstellen", "Speichern unter…", "Verwerfen", "Behalten"}));
+        QCOMPARE(box.rows[0].offered, QStringLiteral("Wiederherstellen"));
+        QCOMPARE(box.rows[0].cells.mid(1, 4), (QStringList{"Aufzeichnung", "5", "5", "ohne Ausgaben"}));
+        QCOMPARE(box.rows[0].path, journal);
         QCOMPARE(dialogs.dialogsSeen(), saveTo.isEmpty() ? 0 : 1);
 
         QCOMPARE(w.form2.isVisible(), recovered);
@@ -184,36 +239,171 @@ void TestJournalOffer::answers()
         w.boxes.clear();
         w.boxes.setAnswer(QStringLiteral("Nein"));
     }
-    QCOMPARE(recording::leftJournals(m_folder), QStringList());
+    QCOMPARE(recording::leftJournals(m_folder), journalKept && !recovered ? QStringList{journal} : QStringList());
+}
+
+void TestJournalOffer::severalInOneBox_data()
+{
+    // The box's rows, oldest first: two recordings, a damaged one (its last
+    // line torn), one of another version, a fast capture.
+    QTest::addColumn<QStringList>("chosen");  // per row; empty: as offered
+    QTest::addColumn<bool>("canOpen");        // the caller opens captures
+    QTest::addColumn<QString>("confirm");     // the answer to "Verwerfen" asked once more
+    QTest::addColumn<int>("restoredRows");    // in the input window after
+    QTest::addColumn<bool>("captureOpened");
+    QTest::addColumn<QStringList>("left");    // the journals the next start offers
+
+    const QString k; // as offered
+    QTest::newRow("as offered: the first restored, the capture opened, the rest kept")
+        << QStringList{k, k, k, k, k} << true << QString() << 5 << true
+        << QStringList{"zweite", "beschädigt", "fremd", "erfassung"};
+    QTest::newRow("all discarded, confirmed once for all")
+        << QStringList{"Verwerfen", "Verwerfen", "Verwerfen", "Verwerfen", "Verwerfen"} << true << "Verwerfen" << 0
+        << false << QStringList{};
+    QTest::newRow("all discarded, kept when asked again")
+        << QStringList{"Verwerfen", "Verwerfen", "Verwerfen", "Verwerfen", "Verwerfen"} << true << "Behalten" << 0
+        << false << QStringList{"erste", "zweite", "beschädigt", "fremd", "erfassung"};
+    QTest::newRow("the second saved, the damaged discarded, the rest kept")
+        << QStringList{"Behalten", "Speichern unter…", "Verwerfen", k, "Behalten"} << true << "Verwerfen" << 0 << false
+        << QStringList{"erste", "fremd", "erfassung"};
+    QTest::newRow("no way to open a capture: it is kept")
+        << QStringList{k, k, k, k, k} << false << QString() << 5 << false
+        << QStringList{"zweite", "beschädigt", "fremd", "erfassung"};
+}
+
+// Five journals of every sort in one box: what each row says and offers,
+// and what is left for the next start after the choices.
+void TestJournalOffer::severalInOneBox()
+{
+    QFETCH(QStringList, chosen);
+    QFETCH(bool, canOpen);
+    QFETCH(QString, confirm);
+    QFETCH(int, restoredRows);
+    QFETCH(bool, captureOpened);
+    QFETCH(QStringList, left);
+
+    QMap<QString, QString> names; // path → the name the table uses
+    names[leaveJournal(m_folder, kStatuses)] = QStringLiteral("erste");
+    names[leaveJournal(m_folder, std::span(kStatuses).first(2))] = QStringLiteral("zweite");
+    const QString damaged = leaveWrittenJournal(m_folder, 0, 0);
+    {
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(QByteArray(20, '7')); // a line the power cut tore
+    }
+    names[damaged] = QStringLiteral("beschädigt");
+    names[leaveFile(m_folder, QStringLiteral("fremd.journal"), foreignJournal())] = QStringLiteral("fremd");
+    names[leaveFile(m_folder, QStringLiteral("erfassung.journal"), captureJournal())] = QStringLiteral("erfassung");
+    QVERIFY(!names.contains(QString()));
+    QStringList paths = names.keys();
+    std::sort(paths.begin(), paths.end(), [&](const QString &a, const QString &b) {
+        static const QStringList order{"erste", "zweite", "beschädigt", "fremd", "erfassung"};
+        return order.indexOf(names[a]) < order.indexOf(names[b]);
+    });
+    ageInTurn(paths);
+
+    QTemporaryDir files;
+    QStringList opened;
+    {
+        OfferWindows w;
+        QVERIFY(w.ready());
+        QMap<int, QString> answer;
+        for (int i = 0; i < chosen.size(); ++i)
+            if (!chosen[i].isEmpty())
+                answer[i] = chosen[i];
+        w.offers.answers = {answer}; // a box offered again gets Escape
+        w.boxes.setAnswer(confirm);
+        FileDialogDriver dialogs;
+        dialogs.setName(files.filePath(QStringLiteral("zweite.csv")));
+        forms::offerLeftJournals(
+            &w.form1, [&w](const QString &path, const recording::ScanProgress &progress) { return w.form2.recover(path, progress); },
+            m_folder,
+            canOpen ? forms::OpenCapture([&opened](const QString &path) { return opened << path, true; }) : forms::OpenCapture());
+
+        QVERIFY(!w.offers.boxes().isEmpty());
+        const OfferDialogDriver::Box &box = w.offers.boxes()[0];
+        QCOMPARE(box.question, QStringLiteral("5 Aufzeichnungen sind im Journal geblieben. Was soll mit ihnen geschehen?"));
+        QCOMPARE(box.rows.size(), 5);
+        QStringList inBox;
+        for (const OfferDialogDriver::Row &row : box.rows)
+            inBox << names.value(row.path);
+        QCOMPARE(inBox, (QStringList{"erste", "zweite", "beschädigt", "fremd", "erfassung"}));
+        QCOMPARE(box.rows[0].choices, (QStringList{"Wiederherstellen", "Speichern unter…", "Verwerfen", "Behalten"}));
+        QCOMPARE(box.rows[1].choices, (QStringList{"Behalten", "Speichern unter…", "Verwerfen"}));
+        QVERIFY2(box.rows[1].cells[5].contains(QStringLiteral("nur eine lässt sich wiederherstellen")), qPrintable(box.rows[1].cells[5]));
+        QCOMPARE(box.rows[1].cells.mid(1, 3), (QStringList{"Aufzeichnung", "2", "2"}));
+        QVERIFY2(box.rows[2].cells[5].startsWith(QStringLiteral("beschädigt")), qPrintable(box.rows[2].cells[5]));
+        QCOMPARE(box.rows[3].cells[1], QStringLiteral("unlesbar"));
+        QVERIFY2(box.rows[3].cells[5].contains(QStringLiteral("anderen Version")), qPrintable(box.rows[3].cells[5]));
+        QCOMPARE(box.rows[3].choices, (QStringList{"Behalten", "Verwerfen"}));
+        QCOMPARE(box.rows[4].cells.mid(1, 2), (QStringList{"Schnellerfassung", "3"}));
+        QCOMPARE(box.rows[4].choices,
+                 (canOpen ? QStringList{"Öffnen", "Verwerfen", "Behalten"} : QStringList{"Behalten", "Verwerfen"}));
+        // Only what deletes is asked again, once for all.
+        const int discarded = int(chosen.count(QStringLiteral("Verwerfen")));
+        QCOMPARE(w.boxes.boxes().size(), discarded > 0 ? 1 : 0);
+        if (discarded == 5)
+            QVERIFY2(w.boxes.boxes()[0].text.startsWith(QStringLiteral("5 Aufzeichnungen werden endgültig gelöscht; "
+                                                                       "30 Zeilen davon")),
+                     qPrintable(w.boxes.boxes()[0].text));
+        // Kept when asked again: offered again, and Escape keeps them all.
+        QCOMPARE(w.offers.boxes().size(), confirm == u"Behalten" ? 2 : 1);
+
+        QCOMPARE(w.rows(), restoredRows);
+        QCOMPARE(opened, captureOpened ? QStringList{paths[4]} : QStringList());
+        QCOMPARE(QFile::exists(files.filePath(QStringLiteral("zweite.csv"))), chosen[1] == u"Speichern unter…");
+        w.boxes.clear();
+        w.boxes.setAnswer(QStringLiteral("Nein"));
+        w.offers.answers.clear();
+    }
+    QStringList after;
+    for (const QString &path : recording::leftJournals(m_folder))
+        after << names.value(path, path);
+    if (restoredRows > 0) // the restored one, left unsaved at the windows' end, is in its emergency file
+        QVERIFY(!after.contains(QStringLiteral("erste")));
+    QCOMPARE(after, left);
+}
+
+// However many journals are left, one box lists them.
+void TestJournalOffer::fiftyInOneBox()
+{
+    QStringList paths;
+    for (int i = 0; i < 50; ++i)
+        paths << leaveWrittenJournal(m_folder, 0, 1, 3);
+    QVERIFY(!paths.contains(QString()));
+    OfferWindows w;
+    QVERIFY(w.ready());
+    w.shell.offerLeftJournals(m_folder); // Escape: all kept
+    QCOMPARE(w.offers.boxes().size(), 1);
+    QCOMPARE(w.offers.boxes()[0].rows.size(), 50);
+    QCOMPARE(w.offers.boxes()[0].rows[0].offered, QStringLiteral("Wiederherstellen"));
+    for (int i = 1; i < 50; ++i)
+        QCOMPARE(w.offers.boxes()[0].rows[i].offered, QStringLiteral("Behalten"));
+    QCOMPARE(w.offers.boxes()[0].rows[7].cells[4], QStringLiteral("mit Ausgaben"));
+    QCOMPARE(w.boxes.boxes().size(), 0);
+    QCOMPARE(recording::leftJournals(m_folder).size(), 50);
 }
 
 // A second journal cannot replace the one taken over: it is offered to be
-// saved or discarded.
+// saved or discarded, and its row says why.
 void TestJournalOffer::onlyTheFirstTakenOver()
 {
     const QString first = leaveJournal(m_folder, kStatuses);
     const QString second = leaveJournal(m_folder, std::span(kStatuses).first(2));
     QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
+    ageInTurn({first, second});
     OfferWindows w;
     QVERIFY(w.ready());
-    w.boxes.setAnswer(QStringLiteral("Wiederherstellen"));
-    // The first box is answered "Wiederherstellen", every later one "Verwerfen".
-    w.boxes.whenShown = [&w](const MessageBoxWatcher::Box &) {
-        if (w.boxes.boxes().size() > 1)
-            w.boxes.setAnswer(QStringLiteral("Verwerfen"));
-    };
+    w.offers.answers = {{{1, QStringLiteral("Verwerfen")}}};
+    w.boxes.setAnswer(QStringLiteral("Verwerfen"));
     w.shell.offerLeftJournals(m_folder);
 
-    QCOMPARE(w.boxes.boxes().size(), 3); // the second's "Verwerfen" asked once more
-    QCOMPARE(w.boxes.boxes()[1].buttons, (QStringList{"Speichern unter…", "Behalten", "Verwerfen"}));
-    QVERIFY2(w.boxes.boxes()[1].text.contains(QStringLiteral(": 2 Zeilen, davon 2 nicht gespeichert.")),
-             qPrintable(w.boxes.boxes()[1].text));
-    QVERIFY2(w.boxes.boxes()[1].text.contains(QStringLiteral("Wiederherstellen geht jetzt nicht")),
-             qPrintable(w.boxes.boxes()[1].text));
+    QCOMPARE(w.offers.boxes().size(), 1);
+    QCOMPARE(w.boxes.boxes().size(), 1); // the second's "Verwerfen" asked once more
+    QVERIFY2(w.boxes.boxes()[0].text.contains(QStringLiteral("2 Zeilen davon")), qPrintable(w.boxes.boxes()[0].text));
     QCOMPARE(w.rows(), int(kStatuses.size()));
     QVERIFY(QFile::exists(first));
     QVERIFY(!QFile::exists(second));
-    w.boxes.whenShown = {};
     w.boxes.setAnswer(QStringLiteral("Nein"));
 }
 
@@ -223,39 +413,32 @@ void TestJournalOffer::cancelledSaveOffersAgain()
     const QString journal = leaveJournal(m_folder, kStatuses);
     OfferWindows w;
     QVERIFY(w.ready());
-    w.boxes.setAnswer(QStringLiteral("Speichern unter…"));
-    w.boxes.whenShown = [&w](const MessageBoxWatcher::Box &) {
-        if (w.boxes.boxes().size() > 1)
-            w.boxes.setAnswer(QStringLiteral("Verwerfen"));
-    };
+    w.offers.answers = {{{0, QStringLiteral("Speichern unter…")}}, {{0, QStringLiteral("Verwerfen")}}};
+    w.boxes.setAnswer(QStringLiteral("Verwerfen"));
     FileDialogDriver dialogs; // no name: Escape
     w.shell.offerLeftJournals(m_folder);
     QCOMPARE(dialogs.dialogsSeen(), 1);
-    QCOMPARE(w.boxes.boxes().size(), 3); // the box again, then "Verwerfen" asked once more
-    QCOMPARE(w.boxes.boxes()[1].text, w.boxes.boxes()[0].text);
+    QCOMPARE(w.offers.boxes().size(), 2);
+    QCOMPARE(w.offers.boxes()[1].question, w.offers.boxes()[0].question);
+    QCOMPARE(w.boxes.boxes().size(), 1); // "Verwerfen" asked once more
     QVERIFY(!QFile::exists(journal));
-    w.boxes.whenShown = {};
 }
 
 // Escape (or the window's close, or the tool's end by a signal) answers
-// nothing: the journal stays for the next start, and the next one is offered.
+// nothing: every journal stays for the next start.
 void TestJournalOffer::escapeLeavesItForLater()
 {
     const QString first = leaveJournal(m_folder, kStatuses);
     const QString second = leaveJournal(m_folder, std::span(kStatuses).first(2));
     OfferWindows w;
     QVERIFY(w.ready());
-    w.boxes.setClosing(false);
-    w.boxes.whenShown = [](const MessageBoxWatcher::Box &) {
-        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
-    };
     w.shell.offerLeftJournals(m_folder);
-    QCOMPARE(w.boxes.boxes().size(), 2);
+    QCOMPARE(w.offers.boxes().size(), 1);
+    QCOMPARE(w.boxes.boxes().size(), 0);
     QVERIFY(w.form2.isHidden());
     QCOMPARE(w.rows(), 0);
     QCOMPARE(recording::leftJournals(m_folder).size(), 2);
     QVERIFY(QFile::exists(first) && QFile::exists(second));
-    w.boxes.whenShown = {};
 }
 
 // Another instance takes the journal over while the box is open: neither
@@ -266,70 +449,71 @@ void TestJournalOffer::takenByAnotherMeanwhile()
     recording::Recorder other;
     OfferWindows w;
     QVERIFY(w.ready());
-    w.boxes.setAnswer(QStringLiteral("Wiederherstellen"));
-    w.boxes.whenShown = [&](const MessageBoxWatcher::Box &) {
-        if (w.boxes.boxes().size() == 1)
+    w.offers.answers = {{}, {{0, QStringLiteral("Verwerfen")}}};
+    w.offers.whenShown = [&](const OfferDialogDriver::Box &) {
+        if (w.offers.boxes().size() == 1)
             other.recover(journal);
-        else
-            w.boxes.setAnswer(QStringLiteral("Verwerfen"));
     };
+    w.boxes.setAnswer(QStringLiteral("Verwerfen"));
     w.shell.offerLeftJournals(m_folder);
 
     QStringList shown;
     for (const MessageBoxWatcher::Box &box : w.boxes.boxes())
         shown << (box.icon == QMessageBox::Critical ? QStringLiteral("error") : box.buttons.join(u'|'));
-    QCOMPARE(shown, (QStringList{"Wiederherstellen|Speichern unter…|Verwerfen", "error",
-                                 "Wiederherstellen|Speichern unter…|Verwerfen", "Behalten|Verwerfen", "error"}));
-    QVERIFY2(w.boxes.boxes()[1].text.contains(QStringLiteral("anderen laufenden Programm")),
-             qPrintable(w.boxes.boxes()[1].text));
+    QCOMPARE(w.offers.boxes().size(), 2);
+    QCOMPARE(shown, (QStringList{"error", "Behalten|Verwerfen", "error"}));
+    QVERIFY2(w.boxes.boxes()[0].text.contains(QStringLiteral("anderen laufenden Programm")),
+             qPrintable(w.boxes.boxes()[0].text));
     QVERIFY(w.form2.isHidden());
     QCOMPARE(w.rows(), 0);
     QVERIFY(QFile::exists(journal));
     QCOMPARE(other.size(), kStatuses.size());
-    w.boxes.whenShown = {};
+    w.offers.whenShown = {};
 }
 
 // A journal whose lines this version does not know: named, kept as it is
-// with "Behalten", and offered again at the next start.
+// with "Behalten", and offered again at the next start; discarded after a
+// second question.
 void TestJournalOffer::foreignJournalLeftAlone()
 {
-    std::string header = recording::headerLine(QDateTime::currentDateTime(), QStringLiteral("simuliert"));
-    header.replace(header.find(";" + std::to_string(recording::kJournalVersion) + ";"), 3, ";7;");
-    const QByteArray bytes = QByteArray::fromStdString(header) + QByteArray(recording::kLineLength - 1, '0') + '\n';
-    const QString path = QDir(m_folder).filePath(QStringLiteral("aufzeichnung-fremd.journal"));
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    const QByteArray bytes = foreignJournal();
+    const QString path = leaveFile(m_folder, QStringLiteral("aufzeichnung-fremd.journal"), bytes);
+    QVERIFY(!path.isEmpty());
     for (int start = 0; start < 2; ++start) {
         OfferWindows w;
         QVERIFY(w.ready());
-        w.boxes.setAnswer(QStringLiteral("Behalten"));
+        w.offers.answers = {{}};
         w.shell.offerLeftJournals(m_folder);
-        QCOMPARE(w.boxes.boxes().size(), 1);
-        const MessageBoxWatcher::Box &box = w.boxes.boxes()[0];
-        QVERIFY2(box.text.contains(QStringLiteral("anderen Version")), qPrintable(box.text));
-        QVERIFY2(QString(box.text).remove(QChar(0x200B)).contains(path), qPrintable(box.text));
-        QCOMPARE(box.buttons, (QStringList{"Behalten", "Verwerfen"}));
+        QCOMPARE(w.offers.boxes().size(), 1);
+        const OfferDialogDriver::Box &box = w.offers.boxes()[0];
+        QVERIFY2(box.question.contains(QStringLiteral("anderen Version")), qPrintable(box.question));
+        QVERIFY2(box.question.contains(path), qPrintable(box.question));
+        QCOMPARE(box.rows[0].choices, (QStringList{"Behalten", "Verwerfen"}));
         QVERIFY(w.form2.isHidden());
         QCOMPARE(w.rows(), 0);
         QCOMPARE(readAll(path), bytes);
     }
+    // Discarded, it is asked for once more by its name.
+    OfferWindows w;
+    QVERIFY(w.ready());
+    w.offers.answers = {{{0, QStringLiteral("Verwerfen")}}};
+    w.boxes.setAnswer(QStringLiteral("Verwerfen"));
+    w.shell.offerLeftJournals(m_folder);
+    QCOMPARE(w.boxes.boxes().size(), 1);
+    QVERIFY2(QString(w.boxes.boxes()[0].text).remove(QChar(0x200B)).contains(path), qPrintable(w.boxes.boxes()[0].text));
+    QVERIFY(!QFile::exists(path));
 }
 
 // Cut before its header reached the disk, a journal holds nothing: removed
 // without a box.
 void TestJournalOffer::emptyJournalRemoved()
 {
-    const QString path = QDir(m_folder).filePath(QStringLiteral("aufzeichnung-leer.journal"));
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
+    const QString path = leaveFile(m_folder, QStringLiteral("aufzeichnung-leer.journal"), {});
+    QVERIFY(QFile::exists(path));
     OfferWindows w;
     QVERIFY(w.ready());
     w.shell.offerLeftJournals(m_folder);
+    QCOMPARE(w.offers.boxes().size(), 0);
     QCOMPARE(w.boxes.boxes().size(), 0);
     QVERIFY(!QFile::exists(path));
 }
@@ -339,9 +523,13 @@ void TestJournalOffer::textTellsTheTruth_data()
     QTest::addColumn<int>("saved");
     QTest::addColumn<int>("writes");
     QTest::addColumn<QString>("says");
-    QTest::newRow("most rows saved") << 17 << 3 << ": 20 Zeilen, davon 3 nicht gespeichert.";
-    QTest::newRow("with output writes") << 0 << 3 << "Sie enthält die Ausgaben an das Datenregister.";
-    QTest::newRow("without output writes") << 0 << 0 << "Ausgaben an das Datenregister enthält sie keine.";
+    QTest::addColumn<QStringList>("cells"); // rows, unsaved, writes
+    QTest::newRow("most rows saved") << 17 << 3 << ": 20 Zeilen, davon 3 nicht gespeichert."
+                                     << QStringList{"20", "3", "mit Ausgaben"};
+    QTest::newRow("with output writes") << 0 << 3 << "Sie enthält die Ausgaben an das Datenregister."
+                                        << QStringList{"20", "20", "mit Ausgaben"};
+    QTest::newRow("without output writes") << 0 << 0 << "Ausgaben an das Datenregister enthält sie keine."
+                                           << QStringList{"20", "20", "ohne Ausgaben"};
 }
 
 // The box counts the unsaved rows, not all of them, and says whether the
@@ -351,19 +539,16 @@ void TestJournalOffer::textTellsTheTruth()
     QFETCH(int, saved);
     QFETCH(int, writes);
     QFETCH(QString, says);
+    QFETCH(QStringList, cells);
     const QString journal = leaveWrittenJournal(m_folder, std::size_t(saved), writes);
     QVERIFY(!journal.isEmpty());
     OfferWindows w;
     QVERIFY(w.ready());
-    w.boxes.setClosing(false);
-    w.boxes.whenShown = [](const MessageBoxWatcher::Box &) {
-        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
-    };
     w.shell.offerLeftJournals(m_folder);
-    QCOMPARE(w.boxes.boxes().size(), 1);
-    QVERIFY2(w.boxes.boxes()[0].text.contains(says), qPrintable(w.boxes.boxes()[0].text));
+    QCOMPARE(w.offers.boxes().size(), 1);
+    QVERIFY2(w.offers.boxes()[0].question.contains(says), qPrintable(w.offers.boxes()[0].question));
+    QCOMPARE(w.offers.boxes()[0].rows[0].cells.mid(2, 3), cells);
     QVERIFY(QFile::exists(journal));
-    w.boxes.whenShown = {};
 }
 
 // "Speichern unter…" as .vcd carries the journal's output writes.
@@ -373,7 +558,7 @@ void TestJournalOffer::savedWithItsWrites()
     QTemporaryDir files;
     OfferWindows w;
     QVERIFY(w.ready());
-    w.boxes.setAnswer(QStringLiteral("Speichern unter…"));
+    w.offers.answers = {{{0, QStringLiteral("Speichern unter…")}}};
     FileDialogDriver dialogs;
     dialogs.setName(files.filePath(QStringLiteral("gerettet.vcd")));
     w.shell.offerLeftJournals(m_folder);
@@ -396,22 +581,47 @@ void TestJournalOffer::damagedSavedWithTheRest()
     QTemporaryDir files;
     OfferWindows w;
     QVERIFY(w.ready());
-    w.boxes.setAnswer(QStringLiteral("Speichern unter…"));
-    w.boxes.whenShown = [&w](const MessageBoxWatcher::Box &) {
-        if (w.boxes.boxes().size() == 2)
-            w.boxes.setAnswer(QStringLiteral("OK"));
-    };
+    w.offers.answers = {{{0, QStringLiteral("Speichern unter…")}}};
     FileDialogDriver dialogs;
     dialogs.setName(files.filePath(QStringLiteral("gerettet.csv")));
     w.shell.offerLeftJournals(m_folder);
-    QVERIFY(w.boxes.boxes().size() >= 2);
-    QVERIFY2(w.boxes.boxes()[1].text.startsWith(QStringLiteral("Eine Zeile im Journal ist beschädigt")),
-             qPrintable(w.boxes.boxes()[1].text));
-    QVERIFY2(w.boxes.boxes()[1].text.contains(QStringLiteral("die übrigen 19 Zeilen")), qPrintable(w.boxes.boxes()[1].text));
+    QVERIFY(w.boxes.boxes().size() >= 1);
+    QVERIFY2(w.boxes.boxes()[0].text.startsWith(QStringLiteral("Eine Zeile im Journal ist beschädigt")),
+             qPrintable(w.boxes.boxes()[0].text));
+    QVERIFY2(w.boxes.boxes()[0].text.contains(QStringLiteral("die übrigen 19 Zeilen")), qPrintable(w.boxes.boxes()[0].text));
     const QList<QByteArray> lines = readAll(files.filePath(QStringLiteral("gerettet.csv"))).split('\n');
     QCOMPARE(lines.size(), 19 + 2);
     QVERIFY(!QFile::exists(journal));
-    w.boxes.whenShown = {};
+}
+
+// Restoring a long journal shows the rows read of all, rising, while the
+// windows go on answering.
+void TestJournalOffer::restoringShowsItsProgress()
+{
+    constexpr std::size_t kRows = 400'000;
+    const QString journal = leaveWrittenJournal(m_folder, 0, 0, kRows);
+    QVERIFY(!journal.isEmpty());
+    OfferWindows w;
+    QVERIFY(w.ready());
+    w.offers.answers = {{}};
+    QStringList seen;
+    QTimer look; // a timer of the window's thread: it runs only while events are handled
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (auto *progress = w.form1.findChild<QProgressDialog *>(QStringLiteral("Fortschritt_Journal")))
+            if (seen.isEmpty() || seen.back() != progress->labelText())
+                seen << progress->labelText();
+    });
+    look.start();
+    w.shell.offerLeftJournals(m_folder);
+    look.stop();
+    QCOMPARE(child<QLabel>(w.form2, "Label_Zeilen")->text(), QStringLiteral("400000 Zeilen"));
+    QVERIFY2(!seen.isEmpty(), "no progress seen");
+    for (const QString &text : seen)
+        QVERIFY2(text.startsWith(QStringLiteral("Das Journal wird gelesen: ")) &&
+                     text.endsWith(QStringLiteral(" von 400000 Zeilen")),
+                 qPrintable(text));
+    w.boxes.setAnswer(QStringLiteral("Nein"));
 }
 
 void TestJournalOffer::offerText_data()

@@ -86,6 +86,7 @@ JournalSummary summarizeJournal(const QString &path)
     summary.unsaved = summary.rows - saved;
     summary.writes = counts.writes > 0;
     summary.allSaved = header.countsSound && counts.saved == summary.rows;
+    summary.damaged = !header.countsSound || (size > parsed->length && (size - parsed->length) % lineLength(header.version) != 0);
     return summary;
 }
 

@@ -36,6 +36,7 @@ struct JournalSummary {
     bool writes = false;   // version 2 keeps the output writes, and this one has some
     bool readable = false; // a journal of ours in a format this version reads
     bool allSaved = false; // every row saved by the header's sound counts: nothing to offer
+    bool damaged = false;  // the header's counts spoilt or the last line torn (a damaged row shows only on reading)
 };
 // Throws JournalError where the file cannot be read.
 [[nodiscard]] JournalSummary summarizeJournal(const QString &path);

@@ -103,9 +103,29 @@ bool sealed(const char *at, int version)
     return check && *check == crc(at, checkAt(version));
 }
 
+// The check's state after `count` filler bytes (';') from each state: the
+// filler behind a short line's last field is taken in one step, not byte
+// by byte (it was most of an output write's line's cost).
+constexpr std::array<std::uint8_t, 256> fillerCrc(std::size_t count)
+{
+    std::array<std::uint8_t, 256> after{};
+    for (unsigned state = 0; state < 256; ++state) {
+        std::uint8_t value = std::uint8_t(state);
+        for (std::size_t i = 0; i < count; ++i)
+            value = kCrcTable[value ^ std::uint8_t(';')];
+        after[state] = value;
+    }
+    return after;
+}
+
+// Puts the check and the end into a line of the current version whose
+// bytes from `fieldsEnd` to the check are all filler.
+template <std::size_t fieldsEnd>
 std::string seal(std::string line)
 {
-    putHex(&line[checkAt(kJournalVersion)], 2, crc(line.data(), checkAt(kJournalVersion)));
+    constexpr std::size_t at = checkAt(kJournalVersion);
+    static constexpr std::array<std::uint8_t, 256> kFiller = fillerCrc(at - fieldsEnd);
+    putHex(&line[at], 2, kFiller[crc(line.data(), fieldsEnd)]);
     line.back() = '\n';
     return line;
 }
@@ -282,7 +302,7 @@ std::string formatWrite(const WriteLog::Write &write)
     line[0] = 'W';
     putDecimal(&line[2], kTimeDigits, std::uint64_t(std::max<std::int64_t>(write.elapsedUs, 0)));
     putHex(&line[3 + kTimeDigits], 2, write.value);
-    return seal(std::move(line));
+    return seal<5 + kTimeDigits>(std::move(line));
 }
 
 std::string formatGap(const Gap &gap)
@@ -291,7 +311,7 @@ std::string formatGap(const Gap &gap)
     line[0] = 'G';
     putDecimal(&line[2], kTimeDigits, std::uint64_t(std::max<std::int64_t>(gap.fromUs, 0)));
     putDecimal(&line[3 + kTimeDigits], kTimeDigits, std::uint64_t(std::max<std::int64_t>(gap.toUs, 0)));
-    return seal(std::move(line));
+    return seal<3 + 2 * kTimeDigits>(std::move(line));
 }
 
 JournalEntry parseEntry(const char *at, int version)

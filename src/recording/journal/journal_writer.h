@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,18 @@
 #include <vector>
 
 namespace recording {
+
+// Where a journal's file stands when a writer takes it: what the writer goes
+// on from, and what the one who adopts it is told.
+struct JournalFacts {
+    int version = kJournalVersion; // the journal's format; 1 keeps no writes
+    std::size_t headerLength = 0;
+    std::size_t countsAt = 0; // where the header's counts stand, 0 without them
+    std::size_t rows = 0;
+    std::size_t lines = 0;    // the line slots, a torn last one included
+    std::optional<Sample> last;
+    JournalCounts counts;
+};
 
 class JournalWriter {
 public:
@@ -45,16 +58,13 @@ public:
     // first format goes on in that format, without writes. Throws
     // JournalError, also where another process holds the journal or it is of
     // another version.
-    struct Adopted {
+    struct Adopted : JournalFacts {
         std::unique_ptr<JournalWriter> writer;
-        std::size_t rows = 0;
         Columns columns;
-        std::optional<Sample> last;
         QDateTime started;
         WriteLog writes;          // the data register's writes kept with the rows
         GapList gaps;             // the stretches without a reading
         std::size_t badLines = 0; // lines skipped as damaged
-        int version = 0;          // the journal's format; 1 keeps no writes
     };
     static Adopted adopt(const QString &path);
     // As adopt(), telling `progress` how far the reading of the rows is.
@@ -99,18 +109,32 @@ public:
     [[nodiscard]] int version() const { return m_version; }
 
 private:
-    // Where a journal's file stands when a writer takes it.
-    struct Place {
-        std::size_t headerLength = 0;
-        std::size_t countsAt = 0; // the header's counts, 0 without them
-        int version = kJournalVersion;
-        std::size_t rows = 0;
-        std::size_t lines = 0;
-        std::int64_t lastRowUs = 0;
-        JournalCounts counts;
+    // How often queued rows go to the file, and how often they are made durable.
+    static constexpr std::chrono::milliseconds kWriteEvery{200};
+    static constexpr std::chrono::seconds kSyncEvery{1};
+    // A disk that has not taken this much within its time is given up: some
+    // half an hour of rows at 5 ms.
+    static constexpr std::size_t kMaxPending = 16u << 20;
+    // Queued bytes that bring the thread before its time: rows come faster
+    // than 200 ms of them fill (a simulated clock), and the queue stays small.
+    static constexpr std::size_t kWakeAt = 1u << 20;
+
+    // What the thread takes from the queue for one turn, under the lock.
+    struct Turn {
+        std::string batch; // keeps its room from turn to turn
+        std::size_t target = 0, lines = 0, rows = 0, writes = 0, gaps = 0;
+        std::optional<std::size_t> saved;
+        bool syncWanted = false;
+        bool stop = false;
     };
-    JournalWriter(QString path, os::UniqueFd fd, const Place &place, RowIndex index, bool syncFolder);
+
+    JournalWriter(QString path, os::UniqueFd fd, const JournalFacts &facts, RowIndex index, bool syncFolder);
     void run(bool syncFolder);
+    // Waits for work and takes it; false once the journal is given up.
+    bool takeTurn(Turn &turn);
+    // Writes a turn's lines, and makes them durable when it is time.
+    void writeTurn(const Turn &turn, std::chrono::steady_clock::time_point &lastSync);
+    bool makeDurable(const Turn &turn);
     void fail(int error);
     // Queues a line; a row's with the time of the row before it.
     void queue(const std::string &line, std::optional<std::int64_t> rowAfterUs = std::nullopt);
