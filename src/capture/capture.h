@@ -31,6 +31,8 @@ public:
     [[nodiscard]] Phase phase() const { return m_control.phase.load(); }
     // How far the capture is after its trigger, 0 … 1.
     [[nodiscard]] double progress() const;
+    // The latest reading, status in the low byte.
+    [[nodiscard]] Word lastReading() const { return m_control.last.load(std::memory_order_relaxed); }
     // Hands a byte for the data register to the capture's thread.
     void write(std::uint8_t value) { m_control.writes.push(value); }
     // Asks the loop to end; what it captured after the trigger stays.

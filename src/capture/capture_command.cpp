@@ -49,29 +49,6 @@ private:
     struct sigaction m_term {};
 };
 
-// "1,25 ms", "3 µs", "2,000 s": a time in the unit that suits it, with a decimal comma.
-std::string timeText(std::int64_t us)
-{
-    QString text;
-    if (us < 1000)
-        text = QString::number(us) + QStringLiteral(" µs");
-    else if (us < 1'000'000)
-        text = QString::number(double(us) / 1e3, 'f', 3) + QStringLiteral(" ms");
-    else
-        text = QString::number(double(us) / 1e6, 'f', 3) + QStringLiteral(" s");
-    // Without the zeros after the last digit that counts: "100 ms", "3,775 ms".
-    if (text.contains(QLatin1Char('.'))) {
-        const qsizetype unit = text.indexOf(QLatin1Char(' '));
-        qsizetype end = unit;
-        while (text[end - 1] == QLatin1Char('0'))
-            --end;
-        if (text[end - 1] == QLatin1Char('.'))
-            --end;
-        text.remove(end, unit - end);
-    }
-    return text.replace(QLatin1Char('.'), QLatin1Char(',')).toStdString();
-}
-
 std::string endingNote(Ending ending)
 {
     switch (ending) {
@@ -103,13 +80,40 @@ std::unique_ptr<CaptureResult> capture(port::Backend &backend, const Settings &s
 
 std::string summaryText(const Summary &summary, const std::string &output)
 {
-    std::string text = "velkan: " + timeText(summary.durationUs) + " erfasst, " +
+    return "velkan: " + summaryFigures(summary) + " → " + output;
+}
+
+std::string timeText(std::int64_t us)
+{
+    QString text;
+    if (us < 1000)
+        text = QString::number(us) + QStringLiteral(" µs");
+    else if (us < 1'000'000)
+        text = QString::number(double(us) / 1e3, 'f', 3) + QStringLiteral(" ms");
+    else
+        text = QString::number(double(us) / 1e6, 'f', 3) + QStringLiteral(" s");
+    // Without the zeros after the last digit that counts: "100 ms", "3,775 ms".
+    if (text.contains(QLatin1Char('.'))) {
+        const qsizetype unit = text.indexOf(QLatin1Char(' '));
+        qsizetype end = unit;
+        while (text[end - 1] == QLatin1Char('0'))
+            --end;
+        if (text[end - 1] == QLatin1Char('.'))
+            --end;
+        text.remove(end, unit - end);
+    }
+    return text.replace(QLatin1Char('.'), QLatin1Char(',')).toStdString();
+}
+
+std::string summaryFigures(const Summary &summary)
+{
+    std::string text = timeText(summary.durationUs) + " erfasst, " +
                        std::to_string(summary.readingsPerSecond) + " Abtastungen/s, " +
                        std::to_string(summary.edges) + (summary.edges == 1 ? " Flanke, " : " Flanken, ") +
                        std::to_string(summary.gaps) + (summary.gaps == 1 ? " Lücke" : " Lücken");
     if (summary.gaps > 0)
         text += ", die längste " + timeText(summary.longestGapUs);
-    return text + endingNote(summary.ending) + " → " + output;
+    return text + endingNote(summary.ending);
 }
 
 void saveResult(const CaptureResult &result, const Request &request)

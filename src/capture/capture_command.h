@@ -19,6 +19,10 @@ namespace capture {
 
 // The summary line, without the newline.
 [[nodiscard]] std::string summaryText(const Summary &summary, const std::string &output);
+// Its figures alone: "100 ms erfasst, 250000 Abtastungen/s, 200 Flanken, 0 Lücken".
+[[nodiscard]] std::string summaryFigures(const Summary &summary);
+// "1,25 ms", "3 µs", "2 s": a time in the unit that suits it, with a decimal comma.
+[[nodiscard]] std::string timeText(std::int64_t us);
 
 // Saves the result as the request's file kind; throws recording::SaveError.
 void saveResult(const CaptureResult &result, const Request &request);

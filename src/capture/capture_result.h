@@ -45,6 +45,8 @@ public:
     [[nodiscard]] const recording::WriteLog &writes() const { return m_writes; }
     [[nodiscard]] const Summary &summary() const { return m_summary; }
     [[nodiscard]] const Settings &settings() const { return m_raw.settings; }
+    // The system's time of the capture's first reading, in µs since 1970.
+    [[nodiscard]] std::int64_t wallStartUs() const { return m_raw.wallStartUs; }
     // The sample rate of a file with one sample per reading: the median's, in Hz.
     [[nodiscard]] std::int64_t medianRateHz() const;
 

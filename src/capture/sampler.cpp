@@ -124,7 +124,9 @@ Word Sampler::read()
     ++m_raw.intervals[std::min<std::size_t>(std::size_t(interval / kBucketNs), kBuckets - 1)];
     m_raw.lastReadNs = m_nowNs;
     ++m_raw.reads;
-    return wordOf(status, data);
+    const Word word = wordOf(status, data);
+    m_control.last.store(word, std::memory_order_relaxed);
+    return word;
 }
 
 void Sampler::loop()

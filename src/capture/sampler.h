@@ -29,6 +29,7 @@ struct Control {
     std::atomic<bool> stop{false};
     std::atomic<Phase> phase{Phase::Starting};
     std::atomic<std::int64_t> capturedUs{0}; // since the trigger
+    std::atomic<Word> last{0};               // the latest reading, for the windows' display
     WriteQueue writes;
 };
 

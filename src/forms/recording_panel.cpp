@@ -94,6 +94,18 @@ RecordingPanel::RecordingPanel(QWidget *parent) : QWidget(parent)
         m_diagramWindow->open(m_session.recorder(), &m_session.recorder().writes(), &m_session.recorder().gaps());
     });
 
+    // The fast capture beside the view's tabs, where the row has room.
+    auto *quickCapture = new QPushButton(QStringLiteral("Sch&nellerfassung…"), ui.Ansicht);
+    quickCapture->setObjectName(QStringLiteral("Btn_Schnellerfassung"));
+    ui.Ansicht->setCornerWidget(quickCapture, Qt::TopRightCorner);
+    connect(quickCapture, &QPushButton::clicked, this, [this] {
+        if (!m_captureDialog)
+            m_captureDialog = new CaptureDialog(journalPortName(), this);
+        m_captureDialog->show();
+        m_captureDialog->raise();
+        m_captureDialog->activateWindow();
+    });
+
     m_timer.setObjectName(QStringLiteral("Timer_Abtastung"));
     m_timer.onTimer.connect(this, &RecordingPanel::SamplingTimer);
     m_timer.setInterval(kDefaultInterval);
@@ -529,6 +541,8 @@ void RecordingPanel::showSaveProgress()
 
 bool RecordingPanel::confirmEnd()
 {
+    if (!confirmCapturesEnd())
+        return false;
     if (m_session.saving()) {
         // The safe answer waits: nothing of the recording is lost.
         if (toolkit::ask(kCaption, kSavingNow + QStringLiteral(" Nach dem Speichern beenden?"), false,

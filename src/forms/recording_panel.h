@@ -16,6 +16,7 @@
 // display lost, the window killed).
 #pragma once
 
+#include "forms/capture/capture_dialog.h"
 #include "forms/diagram/diagram_window.h"
 #include "forms/diagram/timing_diagram.h"
 #include "forms/save_progress.h"
@@ -131,6 +132,8 @@ private:
     recording::Recorder::Clock::time_point m_tableShown{};
     // The diagram in a window of its own, made when first asked for.
     DiagramWindow *m_diagramWindow = nullptr;
+    // "Schnellerfassung…", made when first asked for.
+    CaptureDialog *m_captureDialog = nullptr;
 };
 
 } // namespace forms

@@ -27,32 +27,21 @@ QString &lastFolder()
     return folder;
 }
 
-// Qt's own texts in the dialog (its buttons, its question before replacing a
-// file) in German while it is open, where Qt's translations are installed.
-class GermanQtTexts {
-public:
-    GermanQtTexts()
-    {
-        if (m_translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            m_installed = QCoreApplication::installTranslator(&m_translator);
-    }
-    GermanQtTexts(const GermanQtTexts &) = delete;
-    GermanQtTexts &operator=(const GermanQtTexts &) = delete;
-    ~GermanQtTexts()
-    {
-        if (m_installed)
-            QCoreApplication::removeTranslator(&m_translator);
-    }
+} // namespace
 
-private:
-    QTranslator m_translator;
-    bool m_installed = false;
-};
+GermanQtTexts::GermanQtTexts()
+{
+    if (m_translator.load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        m_installed = QCoreApplication::installTranslator(&m_translator);
+}
 
-// Whether a save to `path` would be refused for what the name is (a link
-// another user planted, a link to nothing, a device); says why in a box, so
-// that the user picks another name before anything is asked or written.
-bool refused(const QString &path)
+GermanQtTexts::~GermanQtTexts()
+{
+    if (m_installed)
+        QCoreApplication::removeTranslator(&m_translator);
+}
+
+bool refusedName(const QString &path)
 {
     const recording::SaveTarget target(path);
     switch (target.refusal()) {
@@ -68,8 +57,6 @@ bool refused(const QString &path)
                            .arg(QFileInfo(path).fileName(), target.cause()));
     return true;
 }
-
-} // namespace
 
 SaveDialog::SaveDialog(std::size_t rows, QWidget *parent) : QFileDialog(parent), m_rows(rows)
 {
@@ -130,14 +117,14 @@ void SaveDialog::accept()
                                  .arg(QFileInfo(csv).fileName()),
                              false) != toolkit::Answer::Yes)
                 return; // another name, or cancel
-            if (refused(csv))
+            if (refusedName(csv))
                 return;
             // A .csv is appended to, so an existing one needs no question.
             m_instead = csv;
             QDialog::accept();
             return;
         }
-        if (refused(files[0]))
+        if (refusedName(files[0]))
             return;
         setOption(QFileDialog::DontConfirmOverwrite, suffix == u"csv");
     }

@@ -14,9 +14,30 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QTranslator>
 #include <cstddef>
 
 namespace forms {
+
+// Qt's own texts in a file dialog (its buttons, its question before
+// replacing a file) in German while this lives, where Qt's translations are
+// installed.
+class GermanQtTexts {
+public:
+    GermanQtTexts();
+    GermanQtTexts(const GermanQtTexts &) = delete;
+    GermanQtTexts &operator=(const GermanQtTexts &) = delete;
+    ~GermanQtTexts();
+
+private:
+    QTranslator m_translator;
+    bool m_installed = false;
+};
+
+// Whether a save to `path` would be refused for what the name is (a link
+// another user planted, a link to nothing, a device); says why in a box, so
+// that the user picks another name before anything is asked or written.
+[[nodiscard]] bool refusedName(const QString &path);
 
 class SaveDialog : public QFileDialog {
     Q_OBJECT

@@ -4,6 +4,7 @@
 // Switching between the two windows.
 #include "forms/shell.h"
 
+#include "forms/capture/capture_window.h"
 #include "forms/journal_offer.h"
 
 namespace forms {
@@ -27,7 +28,8 @@ void Shell::offerLeftJournals(const QString &folder, const OpenCapture &openCapt
             showInput();
             return true;
         },
-        folder, openCapture);
+        folder,
+        openCapture ? openCapture : OpenCapture([this](const QString &path) { return openCaptureJournal(&Form2, path); }));
 }
 
 // The output window hides with its timers still ticking.

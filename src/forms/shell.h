@@ -26,7 +26,8 @@ public:
 
     // Offers the recordings left unsaved in journals by an earlier run; one
     // taken over shows in the input window, which is shown then. A capture's
-    // journal is opened through `openCapture`, where one is given.
+    // journal is opened through `openCapture`, else in a capture window of
+    // its own.
     void offerLeftJournals(const QString &folder, const OpenCapture &openCapture = {});
 
 private:

@@ -68,6 +68,8 @@ void Backend::setDataInput(bool input)
         throw PortError("Der Port kann die Datenleitungen nicht als Eingänge schalten");
 }
 
+Backend &installedBackend() { return current(); }
+
 Backend *install(Backend *backend)
 {
     [[maybe_unused]] static const bool guarded = std::atexit(clearInstalledAtExit) == 0;

@@ -22,6 +22,9 @@ namespace port {
 // when the process exits gets a last write of 0 and its lines are restored
 // (clearForExit).
 Backend *install(Backend *backend);
+// The backend PortOut and PortIn reach now: the installed one, or the
+// built-in simulated register.
+[[nodiscard]] Backend &installedBackend();
 
 // Whatever ends the process through a normal exit while a backend is installed
 // (the display gone, a library calling exit), the data lines go off on the way,

@@ -26,7 +26,8 @@ const QString kFrameKey = QStringLiteral("Diagrammfenster/Rahmen");
 
 } // namespace
 
-DiagramWindow::DiagramWindow(QWidget *parent) : QWidget(parent, Qt::Window), m_diagram(new TimingDiagram(this))
+DiagramWindow::DiagramWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window), m_diagram(new TimingDiagram(this)), m_buttons(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("Diagrammfenster"));
     setWindowTitle(kTitle);
@@ -38,16 +39,17 @@ DiagramWindow::DiagramWindow(QWidget *parent) : QWidget(parent, Qt::Window), m_d
     // On a narrow window the hint takes two lines rather than the window's width.
     hint->setWordWrap(true);
     // The window's layout, in this one place.
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(fit);
-    buttons->addWidget(hint, 1);
+    m_buttons->addWidget(fit);
+    m_buttons->addWidget(hint, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_diagram, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(m_buttons);
     connect(fit, &QPushButton::clicked, m_diagram, &TimingDiagram::fitAll);
     new toolkit::KeptFrame(*this, kFrameKey);
 }
+
+void DiagramWindow::addButton(QAbstractButton *button) { m_buttons->insertWidget(m_buttons->count() - 1, button); }
 
 void DiagramWindow::open(const recording::SampleSource &source, const recording::WriteLog *writes,
                          const recording::GapList *gaps)

@@ -9,6 +9,8 @@
 
 #include "forms/diagram/timing_diagram.h"
 
+#include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QWidget>
 
 namespace forms {
@@ -27,11 +29,14 @@ public:
     // Rows were added to the source.
     void rowsArrived() { m_diagram->rowsArrived(); }
     [[nodiscard]] TimingDiagram &diagram() { return *m_diagram; }
+    // A button of the window's user, in the row below the diagram, after "Alles".
+    void addButton(QAbstractButton *button);
 
 private:
     void place();
 
     TimingDiagram *m_diagram;
+    QHBoxLayout *m_buttons;
     bool m_placed = false;
 };
 

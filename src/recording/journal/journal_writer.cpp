@@ -19,7 +19,7 @@
 namespace recording {
 
 std::unique_ptr<JournalWriter> JournalWriter::create(const QString &folderPath, const QDateTime &started,
-                                                     const QString &portName)
+                                                     const QString &portName, JournalKind kind)
 {
     if (folderPath.isEmpty())
         throw JournalError(QStringLiteral("Es gibt keinen Ordner für das Journal (HOME ist nicht gesetzt)."));
@@ -30,7 +30,9 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const QString &folderPath, 
     if (::mkdir(QFile::encodeName(folderPath).constData(), 0700) != 0 && errno != EEXIST)
         throw JournalError(
             QStringLiteral("Der Ordner „%1“ lässt sich nicht anlegen: %2.").arg(folderPath, journalErrorText(errno)));
-    const QString stem = QStringLiteral("aufzeichnung-%1-%2")
+    const QString stem = QStringLiteral("%1-%2-%3")
+                             .arg(kind == JournalKind::Capture ? QStringLiteral("erfassung")
+                                                               : QStringLiteral("aufzeichnung"))
                              .arg(started.toString(QStringLiteral("yyyyMMdd-HHmmss")))
                              .arg(QCoreApplication::applicationPid());
     os::UniqueFd fd;
@@ -47,7 +49,7 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const QString &folderPath, 
         ::unlink(QFile::encodeName(path).constData());
         throw JournalError(QStringLiteral("Das Journal „%1“ lässt sich nicht sperren: %2.").arg(path, journalErrorText(error)));
     }
-    const std::string header = headerLine(started, portName);
+    const std::string header = headerLine(started, portName, kJournalVersion, kind);
     if (const int error = writeJournalBytes(fd.get(), header.data(), header.size(), 0)) {
         ::unlink(QFile::encodeName(path).constData());
         throw JournalError(QStringLiteral("Das Journal „%1“ lässt sich nicht schreiben: %2.").arg(path, journalErrorText(error)));

@@ -47,9 +47,11 @@ struct JournalFacts {
 
 class JournalWriter {
 public:
-    // A new journal in `folder` (created where missing); throws JournalError.
+    // A new journal in `folder` (created where missing), of a recording or a
+    // capture; throws JournalError.
     static std::unique_ptr<JournalWriter> create(const QString &folder, const QDateTime &started,
-                                                 const QString &portName);
+                                                 const QString &portName,
+                                                 JournalKind kind = JournalKind::Recording);
     // Takes over the left journal at `path`: locks it, finds its sound rows,
     // writes and gaps, and skips (and counts) its damaged lines; new lines
     // follow all of them, nothing of the file is cut off. A journal of the
