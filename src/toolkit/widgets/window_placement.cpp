@@ -77,8 +77,13 @@ void WindowPlacement::fit(QPoint wanted, const QMargins &frame, bool always)
         return;
     const QSize outer = m_window.size().grownBy(frame);
     const QPoint fitted = fittedPosition(wanted, outer, screen->availableGeometry());
-    if (always || fitted != m_window.pos())
+    if (QWindow *handle = m_window.windowHandle(); always && handle) {
+        // Straight to the platform window: QWidget::move() does nothing
+        // where the widget's own idea of its place already matches.
+        handle->setFramePosition(fitted);
+    } else if (fitted != m_window.pos()) {
         m_window.move(fitted);
+    }
 }
 
 bool WindowPlacement::placeWithFrame()
