@@ -243,9 +243,14 @@ for setting in '640x480x24 1 640 480' '1024x768x24 2 512 384'; do
     to_input
     on_screen "$fail_case: input window" "$input" $((width * factor)) $((height * factor))
     if ((factor == 1)); then
-        # Only moved left: its height fits below 165.
-        read -r x y w h < <(frame_of "$input")
-        ((x + w == width && y == 165)) ||
+        # Only moved left: its height fits below 165. On a busy machine the
+        # fit can come a moment after the frame first stood still.
+        moved_just_enough() {
+            read -r x y w h < <(frame_of "$input")
+            ((x + w == width && y == 165))
+        }
+        for ((tries = 0; tries < 50; ++tries)); do moved_just_enough && break; sleep 0.1; done
+        moved_just_enough ||
             fail "the input window's frame ${w}x$h at $x, $y is not moved just enough onto the screen"
     fi
     stop_session

@@ -8,7 +8,6 @@
 #include <QMargins>
 #include <QScreen>
 #include <QWidget>
-#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 
@@ -68,7 +67,7 @@ WindowPlacement::WindowPlacement(QWidget &window, QPoint framePosition, std::opt
 // The frame is fitted as the window stands, with the frame it has: the frame's
 // size is the inside's and the frame's margins, its top left the position
 // (QWidget::pos() is the frame's for a window).
-void WindowPlacement::fit(QPoint wanted, const QMargins &frame, bool always)
+void WindowPlacement::fit(QPoint wanted, const QMargins &frame)
 {
     const QScreen *screen = QGuiApplication::screenAt(wanted);
     if (!screen)
@@ -77,36 +76,8 @@ void WindowPlacement::fit(QPoint wanted, const QMargins &frame, bool always)
         return;
     const QSize outer = m_window.size().grownBy(frame);
     const QPoint fitted = fittedPosition(wanted, outer, screen->availableGeometry());
-    if (QWindow *handle = m_window.windowHandle(); always && handle) {
-        // Straight to the platform window: QWidget::move() does nothing
-        // where the widget's own idea of its place already matches.
-        handle->setFramePosition(fitted);
-    } else if (fitted != m_window.pos()) {
+    if (fitted != m_window.pos())
         m_window.move(fitted);
-    }
-}
-
-bool WindowPlacement::placeWithFrame()
-{
-    const QMargins frame = frameOf(m_window);
-    if (m_frameKnown || frame.isNull())
-        return m_frameKnown;
-    m_frameKnown = true;
-    if (QWindow *handle = m_window.windowHandle())
-        handle->removeEventFilter(this);
-    if (m_outerSize)
-        m_window.resize(insideSize(*m_outerSize, frame));
-    // Where the window stands as placed, it is fitted from the wanted
-    // position with the real frame; a window created before it was placed
-    // stands with its inside where its frame belongs. A window that stands
-    // elsewhere was put there by the user (-geometry) or the window manager,
-    // and is only kept on the screen.
-    const bool asPlaced = m_window.pos() == m_placed || m_window.geometry().topLeft() == m_placed;
-    // Moved even where the window seems to stand right already: until the
-    // window manager's move is through, pos() can still tell the place
-    // asked for, not the one the frame got.
-    fit(asPlaced ? m_wanted : m_window.pos(), frame, true);
-    return true;
 }
 
 bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
@@ -119,22 +90,23 @@ bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
         if (QWindow *handle = m_window.windowHandle())
             handle->installEventFilter(this);
     } else if (watched == m_window.windowHandle() && event->type() == QEvent::Expose && m_window.isVisible()) {
-        // Mapped: the window manager has placed the window and, as a rule,
-        // said how wide its frame is. On a busy machine that word can come
-        // after the first expose, with no expose after it: look again a few
-        // times, for at most two seconds.
-        if (!placeWithFrame() && m_frameLooks == 0)
-            lookForFrame();
+        // Mapped: the window manager has placed the window and said how wide
+        // its frame is.
+        if (const QMargins frame = frameOf(m_window); !frame.isNull()) {
+            m_frameKnown = true;
+            watched->removeEventFilter(this);
+            if (m_outerSize)
+                m_window.resize(insideSize(*m_outerSize, frame));
+            // Where the window stands as placed, it is fitted from the wanted
+            // position with the real frame; a window created before it was
+            // placed stands with its inside where its frame belongs. A window
+            // that stands elsewhere was put there by the user (-geometry) or
+            // the window manager, and is only kept on the screen.
+            const bool asPlaced = m_window.pos() == m_placed || m_window.geometry().topLeft() == m_placed;
+            fit(asPlaced ? m_wanted : m_window.pos(), frame);
+        }
     }
     return QObject::eventFilter(watched, event);
-}
-
-void WindowPlacement::lookForFrame()
-{
-    constexpr int kLooks = 40;
-    if (placeWithFrame() || ++m_frameLooks > kLooks)
-        return;
-    QTimer::singleShot(50, this, [this] { lookForFrame(); });
 }
 
 } // namespace toolkit

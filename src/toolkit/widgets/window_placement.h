@@ -44,18 +44,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void fit(QPoint wanted, const QMargins &frame, bool always = false);
-    // Fits the mapped window once its frame is known; false while it is not.
-    bool placeWithFrame();
-    // Looks for the frame every 50 ms until it is known.
-    void lookForFrame();
+    void fit(QPoint wanted, const QMargins &frame);
 
     QWidget &m_window;
     std::optional<QSize> m_outerSize;
     QPoint m_wanted; // the frame's top left asked for
     QPoint m_placed; // and where it was put before the frame was known
     bool m_frameKnown = false;
-    int m_frameLooks = 0; // looks for a frame not yet told at the first expose
 };
 
 } // namespace toolkit
