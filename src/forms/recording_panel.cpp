@@ -22,8 +22,10 @@
 #include <QTimer>
 #include <QTime>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace forms {
@@ -38,6 +40,8 @@ constexpr auto kAckRefresh = std::chrono::milliseconds(250);
 const QString kCaption = QStringLiteral("Velkan Einlesen");
 const QString kSavingNow = QStringLiteral("Die Aufzeichnung wird gerade gespeichert.");
 constexpr int kSaveProgressRefresh = 100; // ms
+constexpr auto kSaveProgressAfter = std::chrono::milliseconds(300);
+constexpr auto kSaveAboutToEnd = std::chrono::milliseconds(500);
 
 // The panels that exist, for an exit that does not close the windows.
 std::vector<RecordingPanel *> &livePanels()
@@ -515,8 +519,11 @@ bool RecordingPanel::waitForSave()
 bool RecordingPanel::endSave()
 {
     const std::optional<recording::SaveJob::Outcome> outcome = m_session.endSave();
-    if (m_saveProgress)
+    if (m_saveProgress && m_saveProgress->isVisible()) {
         m_saveProgress->hide();
+        // The input window had the keys before the progress came up.
+        window()->activateWindow();
+    }
     showState();
     if (!outcome)
         return false; // ended by another who waited for it
@@ -536,6 +543,9 @@ void RecordingPanel::showSaveProgress()
         connect(m_saveProgress, &SaveProgress::cancelled, this, [this] { m_session.cancelSave(); });
     }
     const auto running = std::chrono::duration_cast<std::chrono::milliseconds>(job->running());
+    // A quick save ends before its progress would be read: no window flashes up.
+    if (running < kSaveProgressAfter && !m_saveProgress->isVisible())
+        return;
     m_saveProgress->show(job->rowsDone(), job->rows(), running);
 }
 
@@ -544,13 +554,21 @@ bool RecordingPanel::confirmEnd()
     if (!confirmCapturesEnd())
         return false;
     if (m_session.saving()) {
+        // A save whose file is in place but whose end the window has not yet
+        // taken (it looks every 100 ms), or that is about to end, is taken
+        // here without a question.
+        const auto asked = std::chrono::steady_clock::now();
+        while (!m_session.save()->finished() && std::chrono::steady_clock::now() - asked < kSaveAboutToEnd)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         // The safe answer waits: nothing of the recording is lost.
-        if (toolkit::ask(kCaption, kSavingNow + QStringLiteral(" Nach dem Speichern beenden?"), false,
-                         toolkit::Answer::Yes) != toolkit::Answer::Yes)
-            return false;
-        showSaveProgress();
-        if (!waitForSave())
-            return true; // the tool ends anyway; its end waits for the save
+        if (!m_session.save()->finished()) {
+            if (toolkit::ask(kCaption, kSavingNow + QStringLiteral(" Nach dem Speichern beenden?"), false,
+                             toolkit::Answer::Yes) != toolkit::Answer::Yes)
+                return false;
+            showSaveProgress();
+            if (!waitForSave())
+                return true; // the tool ends anyway; its end waits for the save
+        }
         endSave();
     }
     if (!m_session.unsaved())
