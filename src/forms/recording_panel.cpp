@@ -40,7 +40,6 @@ constexpr auto kAckRefresh = std::chrono::milliseconds(250);
 const QString kCaption = QStringLiteral("Velkan Einlesen");
 const QString kSavingNow = QStringLiteral("Die Aufzeichnung wird gerade gespeichert.");
 constexpr int kSaveProgressRefresh = 100; // ms
-constexpr auto kSaveProgressAfter = std::chrono::milliseconds(300);
 constexpr auto kSaveAboutToEnd = std::chrono::milliseconds(500);
 
 // The panels that exist, for an exit that does not close the windows.
@@ -543,9 +542,6 @@ void RecordingPanel::showSaveProgress()
         connect(m_saveProgress, &SaveProgress::cancelled, this, [this] { m_session.cancelSave(); });
     }
     const auto running = std::chrono::duration_cast<std::chrono::milliseconds>(job->running());
-    // A quick save ends before its progress would be read: no window flashes up.
-    if (running < kSaveProgressAfter && !m_saveProgress->isVisible())
-        return;
     m_saveProgress->show(job->rowsDone(), job->rows(), running);
 }
 
