@@ -354,7 +354,11 @@ save_through_dialog() {
     type_into_save_dialog "$save_target"
     typed_at=$SECONDS
     wait_until 20 "$2" saved_or_retyped
+    # The file is in place a moment before the save's progress window goes
+    # and the input window has the keys again; keys sent before would reach
+    # the progress window.
     window=$input
+    wait_until 10 "the input window to have the keys after the save" window_active
 }
 
 # type_into_save_dialog FILE: the save dialog in $window made active, FILE
