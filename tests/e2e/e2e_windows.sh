@@ -249,21 +249,9 @@ for setting in '640x480x24 1 640 480' '1024x768x24 2 512 384'; do
             read -r x y w h < <(frame_of "$input")
             ((x + w == width && y == 165))
         }
-        # Under load the window manager can frame the window before the
-        # program knows the frame, putting the inside where the frame was
-        # asked for; the window is then whole on the screen but that frame's
-        # width off its place. Taken as such, and said.
-        inside_where_frame_asked() {
-            local l t
-            read -r l _ t _ < <(xprop -id "$input" _NET_FRAME_EXTENTS | sed -E 's/.*= //; s/,//g')
-            ((x + l == width - w && y + t == 165))
-        }
         for ((tries = 0; tries < 50; ++tries)); do moved_just_enough && break; sleep 0.1; done
-        if ! moved_just_enough; then
-            inside_where_frame_asked ||
-                fail "the input window's frame ${w}x$h at $x, $y is not moved just enough onto the screen"
-            echo "e2e_windows: note: the input window's inside stands where its frame was asked for (framed before the fit)"
-        fi
+        moved_just_enough ||
+            fail "the input window's frame ${w}x$h at $x, $y is not moved just enough onto the screen"
     fi
     stop_session
 done

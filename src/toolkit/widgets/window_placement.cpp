@@ -59,25 +59,39 @@ WindowPlacement::WindowPlacement(QWidget &window, QPoint framePosition, std::opt
     // Before the window exists, a window's position is its frame's; where the
     // frame will be is a guess until the window is mapped.
     m_wanted = framePosition;
-    window.move(framePosition);
-    fit(m_wanted, kGuessedFrame);
+    window.move(fitted(framePosition, kGuessedFrame));
     window.installEventFilter(this);
 }
 
-// The frame is fitted as the window stands, with the frame it has: the frame's
-// size is the inside's and the frame's margins, its top left the position
-// (QWidget::pos() is the frame's for a window).
-void WindowPlacement::fit(QPoint wanted, const QMargins &frame)
+// The frame of the size the inside and `frame` give is fitted from `wanted`
+// onto the screen's available area; the frame's top left is returned.
+QPoint WindowPlacement::fitted(QPoint wanted, const QMargins &frame) const
 {
     const QScreen *screen = QGuiApplication::screenAt(wanted);
     if (!screen)
         screen = m_window.screen();
     if (!screen)
-        return;
-    const QSize outer = m_window.size().grownBy(frame);
-    const QPoint fitted = fittedPosition(wanted, outer, screen->availableGeometry());
-    if (fitted != m_window.pos())
-        m_window.move(fitted);
+        return wanted;
+    return fittedPosition(wanted, m_window.size().grownBy(frame), screen->availableGeometry());
+}
+
+// Where the window stands as placed, it is fitted from the wanted position with
+// the real frame; a window created before it was placed stands with its inside
+// where its frame belongs. A window that stands elsewhere was put there by the
+// user (-geometry) or the window manager, and is only kept on the screen.
+// Where the frame stands is taken from the inside and the frame the window
+// manager has told: the widget's own frame position can still lack the frame
+// when the window manager framed the window before Qt asked for the frame, and
+// a move by it would then leave the window where it is.
+void WindowPlacement::fitWithFrame(const QMargins &frame)
+{
+    const QPoint inside = m_window.geometry().topLeft();
+    const QPoint offset{frame.left(), frame.top()};
+    const QPoint frameAt = inside - offset;
+    const bool asPlaced = frameAt == m_placed || inside == m_placed;
+    const QPoint target = fitted(asPlaced ? m_wanted : frameAt, frame);
+    if (target != frameAt)
+        m_window.setGeometry(QRect(target + offset, m_window.size()));
 }
 
 bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
@@ -97,13 +111,7 @@ bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
             watched->removeEventFilter(this);
             if (m_outerSize)
                 m_window.resize(insideSize(*m_outerSize, frame));
-            // Where the window stands as placed, it is fitted from the wanted
-            // position with the real frame; a window created before it was
-            // placed stands with its inside where its frame belongs. A window
-            // that stands elsewhere was put there by the user (-geometry) or
-            // the window manager, and is only kept on the screen.
-            const bool asPlaced = m_window.pos() == m_placed || m_window.geometry().topLeft() == m_placed;
-            fit(asPlaced ? m_wanted : m_window.pos(), frame);
+            fitWithFrame(frame);
         }
     }
     return QObject::eventFilter(watched, event);

@@ -44,7 +44,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void fit(QPoint wanted, const QMargins &frame);
+    [[nodiscard]] QPoint fitted(QPoint wanted, const QMargins &frame) const;
+    void fitWithFrame(const QMargins &frame);
 
     QWidget &m_window;
     std::optional<QSize> m_outerSize;
