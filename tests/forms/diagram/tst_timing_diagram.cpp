@@ -96,9 +96,10 @@ int xAtMs(Shown &w, double ms)
     return int(std::lround(kWidth / 2 + (ms * 1000 - t0) / ((t1 - t0) / 100)));
 }
 
-// Counts the diagram's paints and how many pixels each drew.
+// Counts the diagram's paints, how many pixels each drew and where the view
+// ended as it drew.
 struct PaintCounter : QObject {
-    explicit PaintCounter(QWidget &widget) { widget.installEventFilter(this); }
+    explicit PaintCounter(forms::TimingDiagram &diagram) : diagram(diagram) { diagram.installEventFilter(this); }
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
@@ -106,10 +107,13 @@ struct PaintCounter : QObject {
             for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
                 area += rect.width() * rect.height();
             areas.push_back(area);
+            ends.push_back(diagram.toUs());
         }
         return false;
     }
+    const forms::TimingDiagram &diagram;
     std::vector<int> areas; // pixels
+    std::vector<double> ends; // the view's end, µs
 };
 
 enum class Action { WheelUp, WheelDown, CtrlWheelUp, Plus, Minus, DragRight, ArrowLeft, ArrowRight, Home, End, Fit };
@@ -466,18 +470,20 @@ void TestTimingDiagram::runningRecordingDrawsPerFrame()
     QTest::keyClick(&w.diagram, Qt::Key_End);
     QTest::qWait(100);
     PaintCounter paints(w.diagram);
+    const double followedTo = w.diagram.toUs();
 
     // A row every millisecond for 600 ms, as a fast recording brings them:
     // as many as the time gone asks for, however late a loaded machine comes
-    // back from the wait.
+    // back from the wait. Each row 250 µs on: a frame moves the view by a
+    // twentieth of it.
     QElapsedTimer clock;
     clock.start();
     int rows = 0;
-    std::int64_t t = w.samples.back().elapsedUs / 1000;
+    std::int64_t t = w.samples.back().elapsedUs;
     while (clock.elapsed() < 600) {
         for (const auto due = clock.elapsed(); rows <= due; ++rows) {
-            t += 1;
-            w.add({t * 1000, 0, std::uint8_t((t / 8) << 3)});
+            t += 250;
+            w.add({t, 0, std::uint8_t((t / 2000) << 3)});
         }
         QTest::qWait(1);
     }
@@ -487,15 +493,24 @@ void TestTimingDiagram::runningRecordingDrawsPerFrame()
              qPrintable(QStringLiteral("%1 paints in %2 frames").arg(paints.areas.size()).arg(frames)));
     QVERIFY2(std::ssize(paints.areas) < rows / 4, qPrintable(QString::number(paints.areas.size())));
     QVERIFY(!paints.areas.empty());
-    // Each frame draws what came in, not the whole diagram.
+    // Each frame draws what came in, not the whole diagram. A frame that comes
+    // late on a loaded machine may have to draw more: the view has moved by
+    // more than a strip of it since the frame before.
     const int whole = w.diagram.width() * w.diagram.height();
-    const auto wide = std::count_if(paints.areas.begin(), paints.areas.end(),
-                                    [whole](int area) { return area > whole / 4; });
-    QVERIFY2(wide <= 1, qPrintable(QStringLiteral("%1 of %2 paints over a quarter of the diagram")
+    const double span = w.diagram.toUs() - w.diagram.fromUs();
+    double endBefore = followedTo;
+    int wide = 0;
+    for (std::size_t i = 0; i < paints.areas.size(); ++i) {
+        const bool movedLittle = paints.ends[i] - endBefore < span / 8;
+        wide += paints.areas[i] > whole / 4 && movedLittle;
+        endBefore = paints.ends[i];
+    }
+    QVERIFY2(wide <= 1, qPrintable(QStringLiteral("%1 of %2 paints over a quarter of the diagram, the view moved "
+                                                  "by less than an eighth")
                                        .arg(wide)
                                        .arg(paints.areas.size())));
     // And the view has followed to the last row.
-    QVERIFY(w.diagram.toUs() >= double(t) * 1000);
+    QVERIFY(w.diagram.toUs() >= double(t));
     QVERIFY(w.diagram.fromUs() > 0);
 }
 
