@@ -14,7 +14,8 @@
 #  - a library aborts the process (GLib's "Creating pipes for GWakeup: Too
 #    many open files", SIGTRAP): 0 is the last value put out, the journal
 #    is kept, and the next start offers it (where the journal's box came
-#    first, the loss it announced).
+#    first, the loss it announced; where the abort came before the first
+#    rows reached the journal, it has none and the next start removes it).
 # After the saves, Alt+F4 ends the tool with status 0 and 0 on the port,
 # "Nein" given up the recording where it is still unsaved.
 # Usage: e2e_few_descriptors.sh BUILD_DIR (the program is BUILD_DIR/src/velkan).

@@ -492,6 +492,9 @@ last_data_write_is_zero() {
 # and the next start, without the limit, offers it; unless the recording
 # was saved to the file SAVED before, or the tool had said (WARNED, its box)
 # that its journal could not be made or go on, so that a crash would lose it.
+# An abort before the recording's first rows reached its journal leaves the
+# journal with its header alone (a crash may lose the last second): the next
+# start then has nothing to offer and removes it.
 # Fails otherwise.
 ended_inside_library() {
     local when=$1 state=$2 saved=${3:-} status=0
@@ -515,9 +518,23 @@ ended_inside_library() {
     fi
     (($(find "$state/velkan" -name '*.journal' 2>/dev/null | wc -l) == 1)) ||
         fail "the program ended $when ($aborted_by) without the recording's journal"
+    local journal lines
+    journal=$(find "$state/velkan" -name '*.journal')
+    lines=$(wc -l <"$journal")
+    echo "$session_name: the journal left: $lines lines, $(stat -c %s "$journal") bytes"
 
     start_program XDG_STATE_HOME="$state"
     wait_for_window
+    if ((lines <= 1)); then
+        sleep 3
+        ! journal_offered || fail "the next start offered a journal without rows"
+        [[ ! -e $journal ]] || fail "the next start kept a journal without rows"
+        kill -s TERM "$velkan_pid"
+        wait_for_exit "after SIGTERM"
+        echo "$session_name: ended $when inside a library ($aborted_by) before the recording's first rows;" \
+            "0 on the port, the journal without rows removed at the next start"
+        return 0
+    fi
     wait_until 20 "the next start to offer the recording" journal_offered
     kill -s TERM "$velkan_pid"
     wait_for_exit "after SIGTERM with the offer open"
